@@ -12,8 +12,10 @@
 
 namespace platform {
 
-// Pass as stack_bytes to get the system's default stack size.
-inline constexpr std::size_t kDefaultStack = 0;
+// The stack size of the program's own threads unless they ask for more.
+inline constexpr std::size_t kDefaultStack = std::size_t{2} << 20;  // 2 MiB
+// Pass as stack_bytes to take the C library's own default instead.
+inline constexpr std::size_t kSystemDefaultStack = 0;
 
 // A started thread that someone joins. Move-only; the destructor joins a
 // thread that was not joined yet, so the body never outlives its owner.
@@ -35,9 +37,9 @@ class JoinableThread {
     bool joinable_ = false;
 };
 
-// Starts `body` on a new thread with `stack_bytes` of stack (kDefaultStack for
-// the default). `name` (at most 15 bytes are kept; empty for none) is what
-// debuggers and `ps -L` show. The error is pthread_create's.
+// Starts `body` on a new thread with `stack_bytes` of stack, rounded up to what
+// the system accepts (kSystemDefaultStack: the C library's default). `name` (at most 15 bytes are
+// kept; empty for none) is what debuggers and `ps -L` show. The error is pthread_create's.
 std::expected<JoinableThread, SystemError> spawn_thread(std::size_t stack_bytes, std::string name,
                                                         std::function<void()> body);
 
