@@ -40,14 +40,16 @@ struct Host {
     // Serialised host: a lower-cased ASCII domain, dotted-decimal IPv4, an IPv6
     // address in brackets, or the percent-encoded opaque host.
     std::string text;
+
+    friend bool operator==(const Host&, const Host&) = default;
 };
 
 // The origin of a URL: a (scheme, host, port) tuple, or opaque.
 struct Origin {
     bool opaque = true;
     std::string scheme;
-    std::string host;                  // serialised host
-    std::optional<std::uint16_t> port; // absent when it is the scheme's default
+    std::string host;                   // serialised host
+    std::optional<std::uint16_t> port;  // absent when it is the scheme's default
 
     // The ASCII serialisation: "scheme://host[:port]", or "null" when opaque.
     std::string serialize() const;
@@ -55,7 +57,7 @@ struct Origin {
 };
 
 class Url {
-public:
+  public:
     // Accessors of the URL record.
     const std::string& scheme() const;  // lower case, without ":"
     const std::string& username() const;
@@ -72,7 +74,7 @@ public:
     Origin origin() const;
 
     // The URL API's views, as JavaScript's URL names them.
-    std::string protocol() const;  // "http:"
+    std::string protocol() const;        // "http:"
     std::string host_with_port() const;  // API "host"
     std::string hostname() const;
     std::string port_text() const;
@@ -82,7 +84,7 @@ public:
 
     friend bool operator==(const Url&, const Url&) = default;
 
-private:
+  private:
     friend class Parser;
     std::string scheme_;
     std::string username_;
