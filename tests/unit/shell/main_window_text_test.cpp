@@ -70,7 +70,7 @@ TEST(NotificationsInitScript, IsTheExactText) {
 TEST(NotificationsInitScript, WritesTheOriginAsAJsonString) {
     // An origin never holds these, but the script must stay well-formed anyway.
     const auto script = notifications_init_script("a\"b\\c", nlohmann::json::object());
-    EXPECT_EQ(script.substr(0, 35), R"(if (location.origin === "a\"b\\c"))");
+    EXPECT_TRUE(script.starts_with(R"(if (location.origin === "a\"b\\c") window.)")) << script;
 }
 
 }  // namespace
