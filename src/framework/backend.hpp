@@ -27,7 +27,9 @@ struct PageCall {
     std::string page_url;
     std::string command;
     InvokeBody body;
-    // Answers the page. Must be called on the main thread, at most once.
+    // Answers the page with the JSON text of the value (ok) or of the error
+    // (a JSON string for text errors). The core calls it at most once, and
+    // calls and destroys it on the main thread only, while the loop runs.
     std::function<void(bool ok, std::string json_text)> reply;
 };
 
@@ -39,7 +41,7 @@ struct AssetResponse {
 
 // Implemented by the core; every method is called on the main thread.
 class BackendHost {
-public:
+  public:
     virtual ~BackendHost() = default;
     // The loop is running: run the setup hook and deliver Ready.
     virtual void loop_ready() = 0;
@@ -47,7 +49,8 @@ public:
     virtual bool decide_navigation(std::string_view label, const url::Url& address) = 0;
     // A page called a command through the bridge.
     virtual void page_call(PageCall call) = 0;
-    // A request of the asset scheme for `path` ("/index.html").
+    // A request of the asset scheme for `path`: the request URL's path
+    // ("/index.html"), without query or fragment. nullopt: not found.
     virtual std::optional<AssetResponse> asset(std::string_view path) = 0;
     // A window was closed by the user or by close(); the backend has destroyed it.
     virtual void window_closed(std::string_view label) = 0;
@@ -56,7 +59,7 @@ public:
 };
 
 class Backend {
-public:
+  public:
     virtual ~Backend() = default;
 
     // Prepares the backend; fails when it cannot start (no display).
@@ -68,7 +71,10 @@ public:
     // Main thread: ends the loop with `code`.
     virtual void quit(int code) = 0;
     // Any thread: queues `task` for the main thread and wakes the loop. False
-    // once the loop has ended and takes no more work.
+    // once the loop has ended and takes no more work. Never runs the task
+    // inside the call, not even on the main thread or before the loop runs
+    // (so not g_main_context_invoke, which may call it at once on the caller's
+    // thread). Tasks posted before run() run once the loop runs.
     virtual bool post(std::function<void()> task) = 0;
     virtual bool on_main_thread() const = 0;
 
@@ -76,12 +82,18 @@ public:
     // the top frame of every page at document start, before the window's own
     // scripts; it defines kInvokeExpression and refuses messages without its
     // per-launch key.
+    //
+    // create_window gets the full address in attributes.url.location: an
+    // application page is already resolved to "tovin://localhost/<path>". The
+    // label is not in use. Navigation goes through host.decide_navigation,
+    // not attributes.on_navigation.
     virtual Result<void> create_window(const WindowAttributes& attributes) = 0;
     virtual Result<void> eval(std::string_view label, const std::string& script) = 0;
     virtual Result<void> close(std::string_view label) = 0;
     virtual Result<void> unminimize(std::string_view label) = 0;
     virtual Result<void> set_focus(std::string_view label) = 0;
-    // Main thread: releases every window and the loop's resources.
+    // Main thread, after run() has returned: releases every window and the
+    // loop's resources, including tasks still queued.
     virtual void shutdown() = 0;
 };
 

@@ -6,14 +6,18 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 namespace framework {
+
+class AppHandle;
+namespace detail {
+class AppCore;
+}
 
 // A call's arguments: normally a JSON object, or a raw byte payload.
 using InvokeBody = std::variant<nlohmann::json, std::vector<std::uint8_t>>;
@@ -22,7 +26,7 @@ using InvokeBody = std::variant<nlohmann::json, std::vector<std::uint8_t>>;
 // channel; the first answer wins and later ones are dropped. Safe from any
 // thread: the page is answered on the main thread.
 class InvokeResolver {
-public:
+  public:
     // `send(ok, json_text)` delivers the answer; the resolver calls it at most once.
     using Send = std::function<void(bool ok, std::string json_text)>;
     explicit InvokeResolver(Send send);
@@ -36,7 +40,7 @@ public:
 
     bool answered() const;
 
-private:
+  private:
     struct Shared;
     std::shared_ptr<Shared> shared_;
 };
@@ -44,9 +48,15 @@ private:
 struct Invoke {
     std::string command;
     InvokeBody body;
-    std::string window_label;   // where the message arrived, never what the page claims
+    std::string window_label;  // where the message arrived, never what the page claims
     std::string webview_label;
     InvokeResolver resolver;
+    // The application the call arrived in; empty only in calls made up by tests.
+    std::shared_ptr<detail::AppCore> core;
+
+    // The application's handle, for managed state (`app().try_state<T>()`) and
+    // window work. Include "framework/app.hpp" to use it.
+    AppHandle app() const;
 };
 
 // The argument getter: reads `key` of the call's JSON object and converts it
@@ -59,7 +69,7 @@ std::expected<T, std::string> get_invoke_arg(const Invoke& call, std::string_vie
 extern template std::expected<std::string, std::string> get_invoke_arg<std::string>(
     const Invoke&, std::string_view);
 extern template std::expected<bool, std::string> get_invoke_arg<bool>(const Invoke&,
-                                                                     std::string_view);
+                                                                      std::string_view);
 extern template std::expected<nlohmann::json, std::string> get_invoke_arg<nlohmann::json>(
     const Invoke&, std::string_view);
 

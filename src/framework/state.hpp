@@ -4,6 +4,7 @@
 #include <concepts>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <typeindex>
 #include <unordered_map>
@@ -23,15 +24,15 @@ concept ManagedState = requires {
 // look-ups may come from any thread and hold the registry lock only while they
 // find the value, never while the caller uses it.
 class StateRegistry {
-public:
+  public:
+    // A second registration of the same type is a programming error (fatal).
     template <ManagedState T, class... Args>
     void manage(Args&&... args) {
+        std::shared_ptr<void> value = std::make_shared<T>(std::forward<Args>(args)...);
         std::lock_guard lock(mutex_);
-        auto [it, inserted] = values_.try_emplace(std::type_index(typeid(T)));
-        if (!inserted) {
+        if (!values_.try_emplace(std::type_index(typeid(T)), std::move(value)).second) {
             fatal(std::string("state managed twice for ").append(T::state_name));
         }
-        it->second = std::make_shared<T>(std::forward<Args>(args)...);
     }
 
     template <ManagedState T>
@@ -49,7 +50,7 @@ public:
         fatal(std::string("state() called before manage() for ").append(T::state_name));
     }
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> values_;
 };
