@@ -49,5 +49,7 @@ NSString* make_ns_string(std::string_view utf8);
 
 // True when `bytes` is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
 bool is_valid_utf8(std::string_view bytes) noexcept;
+// `bytes` with every byte that starts no valid UTF-8 sequence replaced by U+FFFD.
+std::string replace_invalid_utf8(std::string_view bytes);
 
 }  // namespace platform::foundation
