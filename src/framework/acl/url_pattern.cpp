@@ -26,6 +26,10 @@ bool remote_pattern_matches(std::string_view pattern, const url::Url& page) {
     if (!parsed || parsed->query() || parsed->fragment()) {
         return false;
     }
+    // Pages without a hierarchical path (blob:, data:, ...) are never served pages.
+    if (page.has_opaque_path()) {
+        return false;
+    }
     const url::Origin granted = parsed->origin();
     const url::Origin actual = page.origin();
     if (granted.opaque || actual.opaque || granted != actual) {
