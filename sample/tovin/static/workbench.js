@@ -97,6 +97,36 @@ function start() {
     takeTarget();
   });
   refreshStatus();
+  followTestPlans();
+}
+
+// End-to-end tests drive the page through the gateway's report list: an entry
+// { kind: "plan", id, steps } posted there is carried out once, step by step.
+// A step is { command, args } (reported like a click would be) or
+// { navigate: address }. The page looks for plans for two minutes after load.
+async function followTestPlans() {
+  const seen = new Set();
+  const until = Date.now() + 120000;
+  while (Date.now() < until) {
+    try {
+      const entries = await (await fetch("/__test__/reports", { cache: "no-store" })).json();
+      for (const plan of entries) {
+        if (plan.kind !== "plan" || seen.has(plan.id)) continue;
+        seen.add(plan.id);
+        for (const step of plan.steps) {
+          if (step.navigate) {
+            location.href = step.navigate;
+            return;
+          }
+          await run(step.command, step.args);
+        }
+        report({ kind: "plan-done", id: plan.id });
+      }
+    } catch (error) {
+      // The gateway may be going away; try again on the next round.
+    }
+    await new Promise((resolve) => setTimeout(resolve, 250));
+  }
 }
 
 start();
