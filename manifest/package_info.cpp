@@ -18,7 +18,7 @@ framework::SemVer parse_package_version(std::string_view text) {
 
 PackageStep build_package_info(AssetTable assets) {
     return PackageStep{
-        .assets = std::make_unique<AssetTable>(assets),
+        .assets = std::make_unique<AssetTable>(std::move(assets)),
         .package_info =
             framework::AppPackageInfo{
                 .name = std::string(kProductName),

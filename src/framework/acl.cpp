@@ -14,6 +14,7 @@ namespace {
 constexpr std::string_view kAppManifest = "__app-acl__";
 constexpr std::string_view kDefaultSet = "default";
 
+// The platform name a capability's `platforms` list must hold to apply here.
 #if defined(__APPLE__)
 constexpr std::string_view kCurrentPlatform = "macOS";
 #else
@@ -172,6 +173,7 @@ Result<void> AccessAuthority::add_runtime_capability(const CapabilityRecord& cap
     }
 
     std::lock_guard lock(mutex_);
+    // A capability limited to other platforms grants nothing here.
     if (capability.platforms && !contains(*capability.platforms, kCurrentPlatform)) {
         return {};
     }

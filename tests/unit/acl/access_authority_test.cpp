@@ -228,6 +228,26 @@ TEST(AccessAuthority, RefusesPatternsThatCanNeverMatch) {
     EXPECT_FALSE(call(authority, "notification_status", kGatewayPage).has_value());
 }
 
+TEST(AccessAuthority, CapabilityLimitedToOtherPlatformsGrantsNothing) {
+    const struct {
+        std::optional<std::vector<std::string>> platforms;
+        bool granted;
+    } cases[] = {
+        {std::nullopt, true},
+        {std::vector<std::string>{"linux", "macOS"}, true},
+        {std::vector<std::string>{"windows"}, false},
+        {std::vector<std::string>{}, false},
+    };
+    for (const auto& c : cases) {
+        framework::AccessAuthority authority = startup_authority();
+        framework::CapabilityRecord record = desktop_notifications();
+        record.platforms = c.platforms;
+        ASSERT_TRUE(authority.add_runtime_capability(record));
+        EXPECT_EQ(call(authority, "notification_post", kGatewayPage).has_value(), c.granted)
+            << (c.platforms ? c.platforms->size() : 99);
+    }
+}
+
 TEST(AccessAuthority, KeepsItsGrantsWhenMoved) {
     framework::AccessAuthority first = startup_authority();
     ASSERT_TRUE(first.add_runtime_capability(desktop_notifications()));

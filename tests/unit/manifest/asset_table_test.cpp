@@ -53,7 +53,7 @@ TEST(LoadingPage, HasThirteenLinesWithTheStatusLineTitleAndLanguage) {
         const bool indented = i >= 6 && i <= 8;
         EXPECT_EQ(lines[i].starts_with("  ") && lines[i][2] != ' ', indented) << "line " << i + 1;
         if (!indented) {
-            EXPECT_NE(lines[i].front(), ' ') << "line " << i + 1;
+            EXPECT_FALSE(lines[i].starts_with(' ')) << "line " << i + 1;
         }
     }
     EXPECT_TRUE(lines[8].ends_with("} }"));
