@@ -72,7 +72,8 @@ Class objc_getClass(std::string_view name) {
 }
 
 std::string_view class_getName(Class cls) {
-    return cls == nullptr ? "nil" : cls->name;
+    if (cls == nullptr) return "nil";
+    return cls->name;
 }
 
 Class class_getSuperclass(Class cls) {
@@ -220,10 +221,12 @@ std::ptrdiff_t ivar_getOffset(Ivar ivar) {
     return ivar == nullptr ? 0 : ivar->offset;
 }
 std::string_view ivar_getName(Ivar ivar) {
-    return ivar == nullptr ? "" : ivar->name;
+    if (ivar == nullptr) return {};
+    return ivar->name;
 }
 std::string_view ivar_getTypeEncoding(Ivar ivar) {
-    return ivar == nullptr ? "" : ivar->types;
+    if (ivar == nullptr) return {};
+    return ivar->types;
 }
 
 bool class_isSubclassOfClass(Class cls, Class ancestor) {
