@@ -28,6 +28,9 @@
 //   ui.user_close("loading").get();        // the last window: the app exits with 0
 //   EXPECT_EQ(run.wait(), 0);
 //
+// Lifetime: the application owns its backend. Keep the App or an AppHandle
+// (BackgroundRun holds one) for as long as the test uses the backend.
+//
 // Threads: every method may be called from any thread. The driving methods
 // (invoke, navigate, user_close, ...) post to the main thread and answer a
 // future; never wait on such a future on the main thread itself (inside a
