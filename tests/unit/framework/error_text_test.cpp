@@ -14,6 +14,10 @@ struct DebugCase {
     std::string rendering;
 };
 
+void PrintTo(const DebugCase& c, std::ostream* out) {
+    *out << c.rendering;
+}
+
 class ErrorDebug : public ::testing::TestWithParam<DebugCase> {};
 
 TEST_P(ErrorDebug, QuotesTheMessageAfterTheKind) {

@@ -29,6 +29,10 @@ struct ArgCase {
     std::string expected_error;  // after the prefix; empty: the read succeeds
 };
 
+void PrintTo(const ArgCase& c, std::ostream* out) {
+    *out << c.key << " of " << c.body;
+}
+
 std::string prefix_for(const std::string& key) {
     return std::string(key == "value" ? kValuePrefix : kNamePrefix);
 }
