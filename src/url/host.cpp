@@ -20,7 +20,10 @@ std::expected<Host, ParseErrorKind> parse_bracketed_ipv6(std::string_view input)
     if (!address) {
         return std::unexpected(ParseErrorKind::InvalidIpv6Address);
     }
-    return Host{HostKind::Ipv6, "[" + serialize_ipv6(*address) + "]"};
+    Host host{HostKind::Ipv6, "["};
+    host.text += serialize_ipv6(*address);
+    host.text.push_back(']');
+    return host;
 }
 
 std::expected<Host, ParseErrorKind> parse_opaque_host(std::string_view input) {
@@ -44,14 +47,19 @@ std::expected<Host, ParseErrorKind> parse_host(std::string_view input, HostSynta
     if (syntax == HostSyntax::Opaque) {
         return parse_opaque_host(input);
     }
-    // Percent-decoding may leave bytes that are not UTF-8; they decode as U+FFFD.
-    auto decoded = percent_decode(input);
-    if (!is_valid_utf8(decoded)) {
-        std::string repaired;
-        append_utf8_replacing_errors(repaired, decoded);
-        decoded = std::move(repaired);
+    std::string decoded;
+    std::string_view domain = input;
+    if (input.find('%') != std::string_view::npos) {
+        decoded = percent_decode(input);
+        domain = decoded;
     }
-    auto ascii = domain_to_ascii(decoded);
+    // Percent-decoding may leave bytes that are not UTF-8; they decode as U+FFFD.
+    std::string repaired;
+    if (!is_valid_utf8(domain)) {
+        append_utf8_replacing_errors(repaired, domain);
+        domain = repaired;
+    }
+    auto ascii = domain_to_ascii(domain);
     if (!ascii) {
         return std::unexpected(ascii.error());
     }

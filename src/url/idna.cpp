@@ -33,15 +33,19 @@ const UIDNA* uts46() {
 
 // An ASCII domain none of whose labels starts with "xn--" maps under UTS #46
 // (with these options) to its lower-case form, so ICU is not needed for it.
-bool is_plain_ascii(std::string_view domain) {
+// Answers false, leaving `out` unspecified, when the domain needs ICU.
+bool lower_plain_ascii(std::string_view domain, std::string& out) {
+    out.resize(domain.size());
     std::size_t label_start = 0;
     for (std::size_t i = 0; i < domain.size(); ++i) {
-        if (static_cast<unsigned char>(domain[i]) >= 0x80) {
+        const char c = domain[i];
+        if (static_cast<unsigned char>(c) >= 0x80) {
             return false;
         }
-        if (domain[i] == '.') {
+        out[i] = to_ascii_lower(c);
+        if (c == '.') {
             label_start = i + 1;
-        } else if (i == label_start + 3 && ascii_iequals(domain.substr(label_start, 4), "xn--")) {
+        } else if (i == label_start + 3 && out.compare(label_start, 4, "xn--") == 0) {
             return false;
         }
     }
@@ -77,10 +81,7 @@ std::expected<std::string, ParseErrorKind> icu_to_ascii(std::string_view domain)
 
 std::expected<std::string, ParseErrorKind> domain_to_ascii(std::string_view domain) {
     std::string result;
-    if (is_plain_ascii(domain)) {
-        result.resize(domain.size());
-        std::transform(domain.begin(), domain.end(), result.begin(), to_ascii_lower);
-    } else {
+    if (!lower_plain_ascii(domain, result)) {
         auto converted = icu_to_ascii(domain);
         if (!converted) {
             return converted;

@@ -28,12 +28,14 @@ std::expected<std::string_view, ParseErrorKind> clean_input(std::string_view inp
     while (!input.empty() && is_c0_or_space(input.back())) {
         input.remove_suffix(1);
     }
+    // One branch-free pass for the common case: ASCII without tabs or newlines.
+    unsigned char high_bits = 0;
     bool has_tab_or_newline = false;
-    bool ascii = true;
     for (char c : input) {
-        has_tab_or_newline = has_tab_or_newline || is_tab_or_newline(c);
-        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+        high_bits |= static_cast<unsigned char>(c);
+        has_tab_or_newline |= is_tab_or_newline(c);
     }
+    const bool ascii = (high_bits & 0x80) == 0;
     const bool valid = ascii || is_valid_utf8(input);
     if (!has_tab_or_newline && valid) {
         return input;

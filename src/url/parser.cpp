@@ -1,5 +1,7 @@
 #include "url/parser.hpp"
 
+#include <algorithm>
+
 #include "url/ascii.hpp"
 #include "url/host.hpp"
 #include "url/path_segment.hpp"
@@ -9,6 +11,14 @@
 namespace url {
 
 using detail::EncodeSet;
+
+namespace {
+
+constexpr bool is_scheme_code_point(char c) {
+    return detail::is_ascii_alphanumeric(c) || c == '+' || c == '-' || c == '.';
+}
+
+}  // namespace
 
 std::expected<Url, ParseError> Parser::run() {
     for (;;) {
@@ -123,19 +133,20 @@ bool Parser::scheme_start(int c) {
     return true;
 }
 
-bool Parser::scheme(int c) {
-    if (c != kEof &&
-        (detail::is_ascii_alphanumeric(static_cast<char>(c)) || c == '+' || c == '-' || c == '.')) {
-        buffer_.push_back(detail::to_ascii_lower(static_cast<char>(c)));
-        return true;
+bool Parser::scheme(int) {
+    auto i = here();
+    while (i < input_.size() && is_scheme_code_point(input_[i])) {
+        buffer_.push_back(detail::to_ascii_lower(input_[i]));
+        ++i;
     }
-    if (c != ':') {
+    if (at(i) != ':') {
         // Not a scheme after all: read the input again as a relative reference.
         buffer_.clear();
         state_ = State::NoScheme;
         pointer_ = -1;
         return true;
     }
+    pointer_ = static_cast<std::ptrdiff_t>(i);
     url_.scheme_ = std::move(buffer_);
     buffer_.clear();
     special_ = detail::is_special_scheme(url_.scheme_);
@@ -248,101 +259,97 @@ bool Parser::special_authority_ignore_slashes(int c) {
     return true;
 }
 
-bool Parser::authority(int c) {
-    if (c == '@') {
-        if (at_sign_seen_) {
-            buffer_.insert(0, "%40");
-        }
-        at_sign_seen_ = true;
-        for (char byte : buffer_) {
-            if (byte == ':' && !password_token_seen_) {
-                password_token_seen_ = true;
-                continue;
-            }
-            auto& target = password_token_seen_ ? url_.password_ : url_.username_;
-            detail::append_percent_encoded(target, static_cast<unsigned char>(byte),
+// Takes the whole authority at once. Everything before its last "@" is the
+// userinfo: the user name up to the first ":", the password after it, with any
+// earlier "@" kept as "%40".
+bool Parser::authority(int) {
+    const auto start = here();
+    auto end = start;
+    while (end < input_.size() && !ends_authority(static_cast<unsigned char>(input_[end]))) {
+        ++end;
+    }
+    const auto authority = input_.substr(start, end - start);
+    const auto at_sign = authority.rfind('@');
+    auto host_start = start;
+    if (at_sign != std::string_view::npos) {
+        const auto userinfo = authority.substr(0, at_sign);
+        const auto colon = userinfo.find(':');
+        detail::append_percent_encoded(url_.username_, userinfo.substr(0, colon),
+                                       EncodeSet::Userinfo);
+        if (colon != std::string_view::npos) {
+            detail::append_percent_encoded(url_.password_, userinfo.substr(colon + 1),
                                            EncodeSet::Userinfo);
         }
-        buffer_.clear();
-        return true;
-    }
-    if (ends_authority(c)) {
-        if (at_sign_seen_ && buffer_.empty()) {
+        host_start = start + at_sign + 1;
+        if (host_start == end) {
             return fail(ParseErrorKind::EmptyHost);
         }
-        pointer_ -= static_cast<std::ptrdiff_t>(buffer_.size()) + 1;
-        buffer_.clear();
-        state_ = State::Host;
-        return true;
     }
-    buffer_.push_back(static_cast<char>(c));
+    pointer_ = static_cast<std::ptrdiff_t>(host_start) - 1;
+    state_ = State::Host;
     return true;
 }
 
-bool Parser::host(int c) {
-    const auto syntax = special_ ? detail::HostSyntax::Special : detail::HostSyntax::Opaque;
-    if (c == ':' && !inside_brackets_) {
-        if (buffer_.empty()) {
-            return fail(ParseErrorKind::EmptyHost);
+bool Parser::host(int) {
+    const auto start = here();
+    auto end = start;
+    bool inside_brackets = false;
+    for (; end < input_.size(); ++end) {
+        const char c = input_[end];
+        if ((c == ':' && !inside_brackets) || ends_authority(static_cast<unsigned char>(c))) {
+            break;
         }
-        auto parsed = detail::parse_host(buffer_, syntax);
-        if (!parsed) {
-            return fail(parsed.error());
+        if (c == '[') {
+            inside_brackets = true;
+        } else if (c == ']') {
+            inside_brackets = false;
         }
-        url_.host_ = std::move(*parsed);
-        buffer_.clear();
+    }
+    const auto text = input_.substr(start, end - start);
+    const bool port_follows = at(end) == ':';
+    // Only a special URL needs a host, but a port always needs one before it.
+    if (text.empty() && (special_ || port_follows)) {
+        return fail(ParseErrorKind::EmptyHost);
+    }
+    auto parsed = detail::parse_host(
+        text, special_ ? detail::HostSyntax::Special : detail::HostSyntax::Opaque);
+    if (!parsed) {
+        return fail(parsed.error());
+    }
+    url_.host_ = std::move(*parsed);
+    if (port_follows) {
         state_ = State::Port;
-        return true;
-    }
-    if (ends_authority(c)) {
-        --pointer_;
-        if (special_ && buffer_.empty()) {
-            return fail(ParseErrorKind::EmptyHost);
-        }
-        auto parsed = detail::parse_host(buffer_, syntax);
-        if (!parsed) {
-            return fail(parsed.error());
-        }
-        url_.host_ = std::move(*parsed);
-        buffer_.clear();
+        pointer_ = static_cast<std::ptrdiff_t>(end);
+    } else {
         state_ = State::PathStart;
-        return true;
+        pointer_ = static_cast<std::ptrdiff_t>(end) - 1;
     }
-    if (c == '[') {
-        inside_brackets_ = true;
-    } else if (c == ']') {
-        inside_brackets_ = false;
-    }
-    buffer_.push_back(static_cast<char>(c));
     return true;
 }
 
-bool Parser::port(int c) {
-    if (c != kEof && detail::is_ascii_digit(static_cast<char>(c))) {
-        buffer_.push_back(static_cast<char>(c));
-        return true;
+bool Parser::port(int) {
+    const auto start = here();
+    auto end = start;
+    std::uint32_t value = 0;
+    for (; end < input_.size() && detail::is_ascii_digit(input_[end]); ++end) {
+        value = value * 10 + static_cast<std::uint32_t>(input_[end] - '0');
+        if (value > 65535) {
+            return fail(ParseErrorKind::InvalidPort);
+        }
     }
-    if (!ends_authority(c)) {
+    if (!ends_authority(at(end))) {
         return fail(ParseErrorKind::InvalidPort);
     }
-    if (!buffer_.empty()) {
-        std::uint32_t value = 0;
-        for (char digit : buffer_) {
-            value = value * 10 + static_cast<std::uint32_t>(digit - '0');
-            if (value > 65535) {
-                return fail(ParseErrorKind::InvalidPort);
-            }
-        }
+    if (end > start) {
         const auto port = static_cast<std::uint16_t>(value);
         if (port == detail::default_port(url_.scheme_)) {
             url_.port_.reset();
         } else {
             url_.port_ = port;
         }
-        buffer_.clear();
     }
     state_ = State::PathStart;
-    --pointer_;
+    pointer_ = static_cast<std::ptrdiff_t>(end) - 1;
     return true;
 }
 
@@ -444,29 +451,41 @@ bool Parser::path_start(int c) {
     return true;
 }
 
-bool Parser::path(int c) {
-    if (c != kEof && !ends_segment(c) && c != '?' && c != '#') {
-        detail::append_percent_encoded(buffer_, static_cast<unsigned char>(c), EncodeSet::Path);
-        return true;
+// The segment is written straight into the path and taken out again when it
+// turns out to be a dot segment.
+bool Parser::path(int) {
+    auto end = here();
+    while (end < input_.size()) {
+        const char c = input_[end];
+        if (c == '?' || c == '#' || ends_segment(static_cast<unsigned char>(c))) {
+            break;
+        }
+        ++end;
     }
     auto& segments = url_.path_;
-    if (detail::is_double_dot_segment(buffer_)) {
+    // A drive letter is only recognised as the first segment of a file path.
+    const bool first_file_segment = segments.empty() && url_.scheme_ == "file";
+    auto& segment =
+        buffer_.empty() ? segments.emplace_back() : segments.emplace_back(std::move(buffer_));
+    buffer_.clear();
+    detail::append_percent_encoded(segment, input_.substr(here(), end - here()), EncodeSet::Path);
+    const int c = at(end);
+    pointer_ = static_cast<std::ptrdiff_t>(end);
+
+    if (detail::is_double_dot_segment(segment)) {
+        segments.pop_back();
         shorten_path();
         if (!ends_segment(c)) {
             segments.emplace_back();
         }
-    } else if (detail::is_single_dot_segment(buffer_)) {
+    } else if (detail::is_single_dot_segment(segment)) {
+        segments.pop_back();
         if (!ends_segment(c)) {
             segments.emplace_back();
         }
-    } else {
-        if (url_.scheme_ == "file" && segments.empty() &&
-            detail::is_windows_drive_letter(buffer_)) {
-            buffer_[1] = ':';
-        }
-        segments.push_back(std::move(buffer_));
+    } else if (first_file_segment && detail::is_windows_drive_letter(segment)) {
+        segment[1] = ':';
     }
-    buffer_.clear();
     if (c == '?') {
         begin_query();
     } else if (c == '#') {
@@ -475,33 +494,39 @@ bool Parser::path(int c) {
     return true;
 }
 
-bool Parser::opaque_path(int c) {
+bool Parser::opaque_path(int) {
+    auto end = here();
+    while (end < input_.size() && input_[end] != '?' && input_[end] != '#') {
+        ++end;
+    }
+    detail::append_percent_encoded(url_.path_.front(), input_.substr(here(), end - here()),
+                                   EncodeSet::C0Control);
+    pointer_ = static_cast<std::ptrdiff_t>(end);
+    const int c = at(end);
     if (c == '?') {
         begin_query();
     } else if (c == '#') {
         begin_fragment();
-    } else if (c != kEof) {
-        detail::append_percent_encoded(url_.path_.front(), static_cast<unsigned char>(c),
-                                       EncodeSet::C0Control);
     }
     return true;
 }
 
-bool Parser::query(int c) {
-    if (c == '#') {
+bool Parser::query(int) {
+    const auto rest = from_pointer();
+    const auto end = std::min(rest.find('#'), rest.size());
+    detail::append_percent_encoded(*url_.query_, rest.substr(0, end),
+                                   special_ ? EncodeSet::SpecialQuery : EncodeSet::Query);
+    pointer_ += static_cast<std::ptrdiff_t>(end);
+    if (end < rest.size()) {
         begin_fragment();
-    } else if (c != kEof) {
-        detail::append_percent_encoded(*url_.query_, static_cast<unsigned char>(c),
-                                       special_ ? EncodeSet::SpecialQuery : EncodeSet::Query);
     }
     return true;
 }
 
-bool Parser::fragment(int c) {
-    if (c != kEof) {
-        detail::append_percent_encoded(*url_.fragment_, static_cast<unsigned char>(c),
-                                       EncodeSet::Fragment);
-    }
+bool Parser::fragment(int) {
+    const auto rest = from_pointer();
+    detail::append_percent_encoded(*url_.fragment_, rest, EncodeSet::Fragment);
+    pointer_ += static_cast<std::ptrdiff_t>(rest.size());
     return true;
 }
 

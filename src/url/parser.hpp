@@ -12,6 +12,10 @@ namespace url {
 
 class Parser {
   public:
+    // States that take a run of code points at once (authority, host, port,
+    // path segments, query, fragment) leave the pointer on the last one they
+    // used, so the main loop goes on after it.
+    //
     // `input` has already been trimmed, stripped of tabs and newlines and made
     // valid UTF-8; it must outlive the parser.
     Parser(std::string_view input, const Url* base) : input_(input), base_(base) {}
@@ -74,6 +78,8 @@ class Parser {
                    ? static_cast<unsigned char>(input_[static_cast<std::size_t>(index)])
                    : kEof;
     }
+    // The pointer as an index; states that read ahead run only while it is in range.
+    std::size_t here() const { return static_cast<std::size_t>(pointer_); }
     std::string_view remaining() const;
     std::string_view from_pointer() const;
     bool ends_segment(int c) const { return c == '/' || (special_ && c == '\\'); }
@@ -93,9 +99,6 @@ class Parser {
     std::string buffer_;
     std::ptrdiff_t pointer_ = 0;
     bool special_ = false;
-    bool at_sign_seen_ = false;
-    bool inside_brackets_ = false;
-    bool password_token_seen_ = false;
     ParseErrorKind error_ = ParseErrorKind::Overflow;
 };
 

@@ -5,6 +5,17 @@
 #include "url/scheme.hpp"
 
 namespace url {
+namespace {
+
+std::string prefixed(char prefix, const std::string& text) {
+    std::string out;
+    out.reserve(text.size() + 1);
+    out.push_back(prefix);
+    out += text;
+    return out;
+}
+
+}  // namespace
 
 const std::string& Url::scheme() const {
     return scheme_;
@@ -35,26 +46,34 @@ bool Url::is_special() const {
 }
 
 std::string Url::path() const {
-    if (opaque_path_) {
-        return path_.empty() ? std::string() : path_.front();
-    }
-    std::size_t length = 0;
-    for (const auto& segment : path_) {
-        length += segment.size() + 1;
-    }
     std::string out;
-    out.reserve(length);
+    append_path(out);
+    return out;
+}
+
+void Url::append_path(std::string& out) const {
+    if (opaque_path_) {
+        if (!path_.empty()) {
+            out += path_.front();
+        }
+        return;
+    }
     for (const auto& segment : path_) {
         out.push_back('/');
         out += segment;
     }
-    return out;
 }
 
 std::string Url::href() const {
+    std::size_t length = scheme_.size() + username_.size() + password_.size() + 16;
+    length += host_ ? host_->text.size() : 0;
+    for (const auto& segment : path_) {
+        length += segment.size() + 1;
+    }
+    length += query_ ? query_->size() : 0;
+    length += fragment_ ? fragment_->size() : 0;
     std::string out;
-    out.reserve(scheme_.size() + username_.size() + password_.size() +
-                (host_ ? host_->text.size() : 0) + 64);
+    out.reserve(length);
     out += scheme_;
     out.push_back(':');
     if (host_) {
@@ -76,7 +95,7 @@ std::string Url::href() const {
         // Keeps "web+demo:/.//p" from reading back as a URL with host "p".
         out += "/.";
     }
-    out += path();
+    append_path(out);
     if (query_) {
         out.push_back('?');
         out += *query_;
@@ -143,11 +162,11 @@ std::string Url::pathname() const {
 }
 
 std::string Url::search() const {
-    return query_ && !query_->empty() ? "?" + *query_ : std::string();
+    return query_ && !query_->empty() ? prefixed('?', *query_) : std::string();
 }
 
 std::string Url::hash() const {
-    return fragment_ && !fragment_->empty() ? "#" + *fragment_ : std::string();
+    return fragment_ && !fragment_->empty() ? prefixed('#', *fragment_) : std::string();
 }
 
 std::expected<Url, ParseError> parse(std::string_view input, const Url* base) {

@@ -86,6 +86,8 @@ class Url {
 
   private:
     friend class Parser;
+    void append_path(std::string& out) const;
+
     std::string scheme_;
     std::string username_;
     std::string password_;

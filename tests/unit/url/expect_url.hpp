@@ -16,7 +16,12 @@ struct UrlCase {
 };
 
 inline std::string describe(const std::expected<url::Url, url::ParseError>& parsed) {
-    return parsed ? parsed->href() : "failure: " + std::string(parsed.error().text());
+    if (parsed) {
+        return parsed->href();
+    }
+    std::string out = "failure: ";
+    out += parsed.error().text();
+    return out;
 }
 
 inline void expect_case(const UrlCase& c, const url::Url* base = nullptr) {
