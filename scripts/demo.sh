@@ -10,4 +10,4 @@ app=build/release/Tovin.app/Contents/MacOS/tovin-desktop
 if [ -n "${DISPLAY:-}" ]; then
   exec "$app" --demo "$@"
 fi
-exec tests/e2e/headless-demo.sh "$app" "$@"
+exec tests/e2e/app/headless-demo.sh "$app" "$@"
