@@ -72,7 +72,8 @@ Class objc_getClass(std::string_view name) {
 }
 
 std::string_view class_getName(Class cls) {
-    if (cls == nullptr) return "nil";
+    if (cls == nullptr)
+        return "nil";
     return cls->name;
 }
 
@@ -221,11 +222,13 @@ std::ptrdiff_t ivar_getOffset(Ivar ivar) {
     return ivar == nullptr ? 0 : ivar->offset;
 }
 std::string_view ivar_getName(Ivar ivar) {
-    if (ivar == nullptr) return {};
+    if (ivar == nullptr)
+        return {};
     return ivar->name;
 }
 std::string_view ivar_getTypeEncoding(Ivar ivar) {
-    if (ivar == nullptr) return {};
+    if (ivar == nullptr)
+        return {};
     return ivar->types;
 }
 

@@ -90,6 +90,7 @@ CenterCore::~CenterCore() {
 
 void CenterCore::shutdown() {
     set_delegate(nullptr);
+    stopping_ = true;
     backend_.reset();
 }
 
@@ -109,40 +110,44 @@ std::int64_t CenterCore::stored_status() const {
 }
 
 void CenterCore::settings(objc::Block<void(UNNotificationSettings*)>* completion) {
-    if (completion == nullptr)
+    // Owned by the queued work, so that work dropped unrun still releases the handler.
+    Retained<objc::Block<void(UNNotificationSettings*)>> handler(completion);
+    if (!handler || stopping_)
         return;
-    backend_->run([this, completion] {
+    backend_->run([this, handler] {
+        if (stopping_)
+            return;
         const std::int64_t status = stored_status();
         const bool shows =
             status != UNAuthorizationStatusNotDetermined && status != UNAuthorizationStatusDenied;
         Retained<UNNotificationSettings> settings(UNNotificationSettings::withStatus(
             status, shows ? UNAlertStyleBanner : UNAlertStyleNone));
-        completion->invoke(settings.get());
-        objc::release_block(completion);
+        handler->invoke(settings.get());
     });
 }
 
 void CenterCore::request_authorization(std::uint64_t,
                                        objc::Block<void(bool, foundation::NSError*)>* completion) {
-    if (completion == nullptr)
+    Retained<objc::Block<void(bool, foundation::NSError*)>> handler(completion);
+    if (!handler || stopping_)
         return;
-    backend_->run([this, completion] {
+    backend_->run([this, handler] {
+        if (stopping_)
+            return;
         // As on macOS, a decision once made is answered again without asking.
         if (stored_status() == UNAuthorizationStatusAuthorized) {
-            completion->invoke(true, nullptr);
-            objc::release_block(completion);
+            handler->invoke(true, nullptr);
             return;
         }
-        backend_->probe_server([this, completion](std::expected<void, std::string> answer) {
+        backend_->probe_server([this, handler](std::expected<void, std::string> answer) {
             if (answer) {
                 defaults_->setInteger_forKey(UNAuthorizationStatusAuthorized, authorization_key());
-                completion->invoke(true, nullptr);
+                handler->invoke(true, nullptr);
             } else {
                 Retained<foundation::NSError> error(
                     foundation::NSError::withDescription(kNoNotificationServiceText));
-                completion->invoke(false, error.get());
+                handler->invoke(false, error.get());
             }
-            objc::release_block(completion);
         });
     });
 }
@@ -150,6 +155,8 @@ void CenterCore::request_authorization(std::uint64_t,
 void CenterCore::add(UNNotificationRequest* request,
                      objc::Block<void(foundation::NSError*)>* completion) {
     auto job = std::make_shared<PostJob>(request, completion);
+    if (stopping_)
+        return;
     if (request == nullptr) {
         // Nothing to show; answer on the centre's thread like every other answer.
         backend_->run([job] { job->finish(); });
@@ -175,6 +182,8 @@ void CenterCore::start_post(std::shared_ptr<PostJob> job) {
     NotificationBackend* backend = backend_.get();
     PresentationDecision decision([this, backend, job](std::uint64_t options) {
         // The delegate may answer on any thread, now or later; continue on ours.
+        if (stopping_)
+            return;
         backend->run([this, job, options] { present(job, options); });
     });
     auto* completion = objc::make_block<void(std::uint64_t)>(
@@ -190,6 +199,8 @@ void CenterCore::present(std::shared_ptr<PostJob> job, std::uint64_t options) {
     constexpr std::uint64_t kVisible = UNNotificationPresentationOptionBanner |
                                        UNNotificationPresentationOptionList |
                                        UNNotificationPresentationOptionAlert;
+    if (stopping_)
+        return;
     if ((options & kVisible) == 0) {
         // Not shown, but the request itself was accepted.
         job->finish();

@@ -2,6 +2,7 @@
 // The notification centre's work, apart from its Objective-C face. Everything except the public
 // entry points runs on the backend's thread.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -56,6 +57,9 @@ class CenterCore {
     void deliver_response(UNNotificationRequest* request, foundation::NSString* action);
     std::int64_t stored_status() const;
 
+    // Set before the backend goes: work still queued then is dropped, its handlers released
+    // uncalled.
+    std::atomic<bool> stopping_{false};
     std::unique_ptr<NotificationBackend> backend_;
     foundation::NSUserDefaults* defaults_;  // owned
     UNUserNotificationCenter* center_;

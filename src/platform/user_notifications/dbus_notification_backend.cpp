@@ -1,5 +1,7 @@
 #include "platform/user_notifications/dbus_notification_backend.hpp"
 
+#include <pthread.h>
+
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -123,6 +125,7 @@ class DbusNotificationBackend final : public NotificationBackend {
     }
 
     void thread_main() {
+        pthread_setname_np(pthread_self(), "tovin-dbus");
         g_main_context_push_thread_default(context_);
         g_main_loop_run(loop_);
         disconnect();

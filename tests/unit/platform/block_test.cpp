@@ -1,8 +1,8 @@
+#include "platform/objc/block.hpp"
+
 #include <gtest/gtest.h>
 
 #include <memory>
-
-#include "platform/objc/block.hpp"
 
 namespace objc = platform::objc;
 
@@ -14,7 +14,8 @@ struct Capture {
     Capture(Capture&& other) noexcept : alive(std::exchange(other.alive, nullptr)) {}
     Capture(const Capture&) = delete;
     ~Capture() {
-        if (alive != nullptr) --*alive;
+        if (alive != nullptr)
+            --*alive;
     }
     int* alive;
 };

@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
+#include <plist/plist.h>
 
 #include <cstdlib>
 #include <optional>
 #include <string>
-
-#include <plist/plist.h>
 
 #include "platform/foundation/bundle_layout.hpp"
 #include "platform/foundation/ns_bundle.hpp"
@@ -72,7 +71,8 @@ TEST(BundleIdentifier, ComesFromContentsInfoPlistOfTheBundle) {
     for (const BundleCase& c : cases) {
         TempFolder folder;
         write_file(folder.path() / c.executable, "#!/bin/sh\n");
-        if (c.info_plist != nullptr) write_file(folder.path() / c.info_plist, c.info);
+        if (c.info_plist != nullptr)
+            write_file(folder.path() / c.info_plist, c.info);
         EXPECT_EQ(foundation::bundle_identifier_for_executable(folder.path() / c.executable),
                   c.identifier)
             << c.name;

@@ -29,10 +29,12 @@ struct ServerLog {
 };
 
 class FakeBackend final : public un::NotificationBackend {
-public:
+  public:
     explicit FakeBackend(std::shared_ptr<ServerLog> log) : log_(std::move(log)) {}
     void run(std::function<void()> work) override { work(); }
-    void set_signals(un::NotificationSignals signals) override { log_->signals = std::move(signals); }
+    void set_signals(un::NotificationSignals signals) override {
+        log_->signals = std::move(signals);
+    }
     void probe_server(std::function<void(std::expected<void, std::string>)> done) override {
         if (log_->answers) {
             done({});
@@ -50,7 +52,7 @@ public:
         done(payload.replaces_id != 0 ? payload.replaces_id : log_->next_id++);
     }
 
-private:
+  private:
     std::shared_ptr<ServerLog> log_;
 };
 
@@ -65,7 +67,8 @@ std::optional<std::uint64_t> present_options;  // nullopt: never calls its compl
 
 void will_present(objc::id, objc::SEL, un::UNUserNotificationCenter*, un::UNNotification*,
                   objc::Block<void(std::uint64_t)>* completion) {
-    if (present_options) completion->invoke(*present_options);
+    if (present_options)
+        completion->invoke(*present_options);
 }
 
 void did_receive(objc::id, objc::SEL, un::UNUserNotificationCenter*,
@@ -78,14 +81,15 @@ void did_receive(objc::id, objc::SEL, un::UNUserNotificationCenter*,
     Retained<foundation::NSDictionary> info(content->userInfo());
     Retained<foundation::NSString> key(foundation::make_ns_string("tovinTarget"));
     Retained<objc::Object> target(info->objectForKey(key.get()));
-    responses.push_back({std::string(action->view()), std::string(identifier->view()),
-                         target ? std::string(static_cast<foundation::NSString*>(target.get())->view())
-                                : ""});
+    responses.push_back(
+        {std::string(action->view()), std::string(identifier->view()),
+         target ? std::string(static_cast<foundation::NSString*>(target.get())->view()) : ""});
     completion->invoke();
 }
 
 objc::Class delegate_class(std::string_view name, bool presents, bool receives) {
-    if (objc::Class known = objc::objc_getClass(name)) return known;
+    if (objc::Class known = objc::objc_getClass(name))
+        return known;
     objc::Class cls = objc::objc_allocateClassPair(objc::objc_getClass("NSObject"), name, 0);
     if (presents) {
         objc::class_addMethod(cls, objc::sel_registerName(un::kWillPresentNotificationSelector),
@@ -109,7 +113,8 @@ Retained<un::UNNotificationRequest> request(std::string_view identifier, std::st
     Retained<un::UNMutableNotificationContent> content(un::UNMutableNotificationContent::create());
     content->setTitle(text("标题").get());
     content->setBody(text("正文").get());
-    if (sound) content->setSound(Retained(un::UNNotificationSound::defaultSound()).get());
+    if (sound)
+        content->setSound(Retained(un::UNNotificationSound::defaultSound()).get());
     auto key = text("tovinTarget");
     auto value = text(target);
     objc::id keys[] = {key.get()};
@@ -121,7 +126,7 @@ Retained<un::UNNotificationRequest> request(std::string_view identifier, std::st
 }
 
 class Center : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ::setenv("XDG_CONFIG_HOME", folder_.path().c_str(), 1);
         defaults_.reset(foundation::NSUserDefaults::initWithSuiteName(text("center-test").get()));
@@ -136,8 +141,8 @@ protected:
     }
 
     void use_delegate(bool presents, bool receives) {
-        const std::string name = std::string("CenterTestDelegate") + (presents ? "P" : "") +
-                                 (receives ? "R" : "");
+        const std::string name =
+            std::string("CenterTestDelegate") + (presents ? "P" : "") + (receives ? "R" : "");
         delegate_.reset(objc::objc_alloc(delegate_class(name, presents, receives)));
         center_->setDelegate(delegate_.get());
     }
@@ -149,7 +154,8 @@ protected:
         std::string error;
         auto* block = objc::make_block<void(foundation::NSError*)>([&](foundation::NSError* e) {
             ++calls;
-            if (e != nullptr) error = Retained(e->localizedDescription())->view();
+            if (e != nullptr)
+                error = Retained(e->localizedDescription())->view();
         });
         center_->addNotificationRequest_withCompletionHandler(r, block);
         objc::release_block(block);
@@ -159,8 +165,10 @@ protected:
 
     std::pair<std::int64_t, std::int64_t> settings() {
         std::pair<std::int64_t, std::int64_t> answer{-1, -1};
-        auto* block = objc::make_block<void(un::UNNotificationSettings*)>(
-            [&](un::UNNotificationSettings* s) { answer = {s->authorizationStatus(), s->alertStyle()}; });
+        auto* block =
+            objc::make_block<void(un::UNNotificationSettings*)>([&](un::UNNotificationSettings* s) {
+                answer = {s->authorizationStatus(), s->alertStyle()};
+            });
         center_->getNotificationSettingsWithCompletionHandler(block);
         objc::release_block(block);
         return answer;
@@ -174,14 +182,15 @@ protected:
 };
 
 TEST_F(Center, AuthorizationIsGrantedOnlyWhenAServerAnswersAndIsKept) {
-    EXPECT_EQ(settings(), std::make_pair(un::UNAuthorizationStatusNotDetermined, un::UNAlertStyleNone));
+    EXPECT_EQ(settings(),
+              std::make_pair(un::UNAuthorizationStatusNotDetermined, un::UNAlertStyleNone));
 
     auto request_authorization = [&] {
         std::optional<std::pair<bool, std::string>> answer;
-        auto* block = objc::make_block<void(bool, foundation::NSError*)>(
-            [&](bool granted, foundation::NSError* e) {
-                answer = {granted, e ? std::string(Retained(e->localizedDescription())->view()) : ""};
-            });
+        auto* block = objc::make_block<void(
+            bool, foundation::NSError*)>([&](bool granted, foundation::NSError* e) {
+            answer = {granted, e ? std::string(Retained(e->localizedDescription())->view()) : ""};
+        });
         center_->requestAuthorizationWithOptions_completionHandler(
             un::UNAuthorizationOptionAlert | un::UNAuthorizationOptionSound, block);
         objc::release_block(block);
@@ -189,12 +198,14 @@ TEST_F(Center, AuthorizationIsGrantedOnlyWhenAServerAnswersAndIsKept) {
     };
 
     log_->answers = false;
-    EXPECT_EQ(request_authorization(), std::make_pair(false, std::string("没有可用的桌面通知服务")));
+    EXPECT_EQ(request_authorization(),
+              std::make_pair(false, std::string("没有可用的桌面通知服务")));
     EXPECT_EQ(settings().first, un::UNAuthorizationStatusNotDetermined);
 
     log_->answers = true;
     EXPECT_EQ(request_authorization(), std::make_pair(true, std::string()));
-    EXPECT_EQ(settings(), std::make_pair(un::UNAuthorizationStatusAuthorized, un::UNAlertStyleBanner));
+    EXPECT_EQ(settings(),
+              std::make_pair(un::UNAuthorizationStatusAuthorized, un::UNAlertStyleBanner));
     auto fresh = Retained(foundation::NSUserDefaults::initWithSuiteName(text("center-test").get()));
     EXPECT_EQ(fresh->integerForKey(text(un::kAuthorizationDefaultsKey).get()),
               un::UNAuthorizationStatusAuthorized);
@@ -208,14 +219,14 @@ TEST_F(Center, TheDelegatesPresentationOptionsDecideWhatIsShown) {
         bool shown;
         bool sound;
     } cases[] = {
-        {26, true, true, true},     // banner + list + sound
-        {16, true, true, false},    // banner without sound
-        {8, true, true, false},     // list only
-        {4, true, true, false},     // the older "alert"
-        {2, true, false, false},    // sound only: nothing to show
+        {26, true, true, true},   // banner + list + sound
+        {16, true, true, false},  // banner without sound
+        {8, true, true, false},   // list only
+        {4, true, true, false},   // the older "alert"
+        {2, true, false, false},  // sound only: nothing to show
         {0, true, false, false},
-        {1, true, false, false},    // badge only
-        {26, false, true, false},   // silent content stays silent
+        {1, true, false, false},             // badge only
+        {26, false, true, false},            // silent content stays silent
         {std::nullopt, true, false, false},  // completion dropped without an answer
     };
     int n = 0;
@@ -261,13 +272,13 @@ TEST_F(Center, ServerErrorsReachTheCompletionHandler) {
 
 TEST_F(Center, ClicksAndDismissalsOfOurNotificationsReachTheDelegate) {
     use_delegate(true, true);
-    post(request("clicked", "{\"a\":1}").get());     // id 100
-    post(request("dismissed", "\"d\"").get());       // id 101
-    post(request("expired", "null").get());          // id 102
-    post(request("other-action", "null").get());     // id 103
+    post(request("clicked", "{\"a\":1}").get());  // id 100
+    post(request("dismissed", "\"d\"").get());    // id 101
+    post(request("expired", "null").get());       // id 102
+    post(request("other-action", "null").get());  // id 103
 
     log_->signals.action_invoked(100, "default");
-    log_->signals.closed(100, 2);  // the close that follows a click is no dismissal
+    log_->signals.closed(100, 2);                  // the close that follows a click is no dismissal
     log_->signals.action_invoked(100, "default");  // forgotten after the click
     log_->signals.closed(101, 2);
     log_->signals.closed(102, 1);

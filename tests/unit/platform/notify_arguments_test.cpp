@@ -1,8 +1,8 @@
+#include "platform/user_notifications/notify_arguments.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "platform/user_notifications/notify_arguments.hpp"
 
 namespace un = platform::un;
 
@@ -58,13 +58,17 @@ TEST(NotifyArguments, SilentAndWithoutBundleThereAreNoHints) {
 
 TEST(NotifyArguments, TextsTheBusCannotCarryAreMadeSafe) {
     // D-Bus strings hold neither NUL nor invalid UTF-8; g_variant_new_string would abort on them.
-    EXPECT_EQ(un::dbus_safe_text(std::string_view("a\0b", 3)), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(un::dbus_safe_text(std::string_view("a\0b", 3)),
+              "a\xEF\xBF\xBD"
+              "b");
     EXPECT_EQ(un::dbus_safe_text("x\xFFy"), "x\xEF\xBF\xBDy");
     EXPECT_EQ(un::dbus_safe_text("正常"), "正常");
     const auto arguments = un::build_notify_arguments(
         {std::string("t\0t", 3), std::string("b\0b", 3), false, 0}, un::NotifyContext{});
     EXPECT_EQ(arguments.summary, "t\xEF\xBF\xBDt");
-    EXPECT_EQ(arguments.body, "b\xEF\xBF\xBD" "b");
+    EXPECT_EQ(arguments.body,
+              "b\xEF\xBF\xBD"
+              "b");
     EXPECT_NO_FATAL_FAILURE(printed(arguments));
 }
 

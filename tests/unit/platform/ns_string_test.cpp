@@ -1,3 +1,5 @@
+#include "platform/foundation/ns_string.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -5,7 +7,6 @@
 
 #include "platform/foundation/ns_dictionary.hpp"
 #include "platform/foundation/ns_number.hpp"
-#include "platform/foundation/ns_string.hpp"
 #include "platform/objc/retained.hpp"
 
 namespace foundation = platform::foundation;
@@ -54,7 +55,10 @@ TEST(NSString, InvalidUtf8IsRefused) {
         EXPECT_FALSE(utf8(text)) << testing::PrintToString(std::string(text));
         EXPECT_FALSE(foundation::make_ns_string(text)) << testing::PrintToString(std::string(text));
     }
-    EXPECT_EQ(foundation::replace_invalid_utf8("a\xFF" "b\xC3"), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+    EXPECT_EQ(foundation::replace_invalid_utf8("a\xFF"
+                                               "b\xC3"),
+              "a\xEF\xBF\xBD"
+              "b\xEF\xBF\xBD");
 }
 
 TEST(NSString, LengthInOtherEncodings) {

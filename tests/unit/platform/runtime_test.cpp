@@ -1,9 +1,10 @@
+#include "platform/objc/runtime.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "platform/objc/block.hpp"
-#include "platform/objc/runtime.hpp"
 
 namespace objc = platform::objc;
 
@@ -23,15 +24,19 @@ void counting_dealloc(objc::id self, objc::SEL sel) {
     objc::objc_msgSendSuper<void>(&super, sel);
 }
 
-int answer_42(objc::id, objc::SEL) { return 42; }
-int answer_7(objc::id, objc::SEL) { return 7; }
+int answer_42(objc::id, objc::SEL) {
+    return 42;
+}
+int answer_7(objc::id, objc::SEL) {
+    return 7;
+}
 
 TEST(Runtime, BuiltInClassesAreKnownByName) {
-    for (const char* name : {"NSObject", "NSString", "NSNumber", "NSDictionary", "NSError",
-                             "NSBundle", "NSUserDefaults", "UNUserNotificationCenter",
-                             "UNNotificationSettings", "UNMutableNotificationContent",
-                             "UNNotificationContent", "UNNotificationSound", "UNNotificationRequest",
-                             "UNNotification", "UNNotificationResponse"}) {
+    for (const char* name :
+         {"NSObject", "NSString", "NSNumber", "NSDictionary", "NSError", "NSBundle",
+          "NSUserDefaults", "UNUserNotificationCenter", "UNNotificationSettings",
+          "UNMutableNotificationContent", "UNNotificationContent", "UNNotificationSound",
+          "UNNotificationRequest", "UNNotification", "UNNotificationResponse"}) {
         objc::Class cls = objc::objc_getClass(name);
         ASSERT_NE(cls, nullptr) << name;
         EXPECT_EQ(objc::class_getName(cls), name);
@@ -71,8 +76,10 @@ TEST(Runtime, MethodsAreFoundThroughSuperclassesAndAddedOncePerClass) {
         objc::objc_allocateClassPair(objc::objc_getClass("NSObject"), unique_name("Base"), 0);
     const objc::SEL answer = objc::sel_registerName("answer");
     EXPECT_EQ(answer, objc::sel_registerName(std::string("ans") + "wer"));
-    ASSERT_TRUE(objc::class_addMethod(base, answer, reinterpret_cast<objc::IMP>(&answer_42), "i@:"));
-    EXPECT_FALSE(objc::class_addMethod(base, answer, reinterpret_cast<objc::IMP>(&answer_7), "i@:"));
+    ASSERT_TRUE(
+        objc::class_addMethod(base, answer, reinterpret_cast<objc::IMP>(&answer_42), "i@:"));
+    EXPECT_FALSE(
+        objc::class_addMethod(base, answer, reinterpret_cast<objc::IMP>(&answer_7), "i@:"));
     objc::objc_registerClassPair(base);
 
     objc::Class derived = objc::objc_allocateClassPair(base, unique_name("Derived"), 0);
@@ -82,7 +89,8 @@ TEST(Runtime, MethodsAreFoundThroughSuperclassesAndAddedOncePerClass) {
     EXPECT_EQ(objc::class_getMethodTypeEncoding(derived, answer), "i@:");
 
     // A subclass may override what it inherits; the superclass keeps its own.
-    EXPECT_TRUE(objc::class_addMethod(derived, answer, reinterpret_cast<objc::IMP>(&answer_7), "i@:"));
+    EXPECT_TRUE(
+        objc::class_addMethod(derived, answer, reinterpret_cast<objc::IMP>(&answer_7), "i@:"));
     EXPECT_EQ(objc::msg_send<int>(object, answer), 7);
     objc::objc_super super{object, base};
     EXPECT_EQ(objc::objc_msgSendSuper<int>(&super, answer), 42);
@@ -141,11 +149,11 @@ TEST(Runtime, InstanceVariablesAreAlignedAndTheInstanceGrows) {
     // The object header is 16 bytes (class pointer + count, padded).
     const std::ptrdiff_t header = static_cast<std::ptrdiff_t>(sizeof(objc::Object));
     const Ivar cases[] = {
-        {"flag", 1, 0, header},           // right after the header
-        {"pointer", 8, 3, header + 8},    // padded up to 8
-        {"byte", 1, 0, header + 16},      // packed behind it
-        {"word", 4, 2, header + 20},      // padded up to 4
-        {"wide", 16, 4, header + 32},     // padded up to 16
+        {"flag", 1, 0, header},         // right after the header
+        {"pointer", 8, 3, header + 8},  // padded up to 8
+        {"byte", 1, 0, header + 16},    // packed behind it
+        {"word", 4, 2, header + 20},    // padded up to 4
+        {"wide", 16, 4, header + 32},   // padded up to 16
     };
     objc::Class cls =
         objc::objc_allocateClassPair(objc::objc_getClass("NSObject"), unique_name("Layout"), 0);
@@ -174,7 +182,8 @@ TEST(Runtime, InstanceVariablesAreAlignedAndTheInstanceGrows) {
     EXPECT_EQ(objc::ivar_getOffset(objc::class_getInstanceVariable(sub, "word")), header + 20);
     objc::id object = objc::objc_alloc(sub);
     const auto* bytes = reinterpret_cast<const unsigned char*>(object);
-    for (std::ptrdiff_t i = header; i < header + 49; ++i) ASSERT_EQ(bytes[i], 0) << i;
+    for (std::ptrdiff_t i = header; i < header + 49; ++i)
+        ASSERT_EQ(bytes[i], 0) << i;
     objc::objc_release(object);
 }
 

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -35,7 +34,7 @@ Retained<foundation::NSUserDefaults> defaults_for(std::string_view domain) {
 
 // Points XDG_CONFIG_HOME at a folder that does not exist yet.
 class UserDefaults : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         config_ = folder_.path() / "config" / "nested";
         ::setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
@@ -46,7 +45,8 @@ protected:
     template <class F>
     int in_child(F body) {
         const pid_t pid = ::fork();
-        if (pid == 0) ::_exit(body());
+        if (pid == 0)
+            ::_exit(body());
         int status = 0;
         ::waitpid(pid, &status, 0);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -87,8 +87,10 @@ TEST_F(UserDefaults, ValuesSurviveIntoAnotherProcess) {
 
     const int answer = in_child([] {
         auto fresh = defaults_for("dev.tovin.roundtrip");
-        if (!fresh->boolForKey(text("notification.enabled").get())) return 1;
-        if (fresh->boolForKey(text("notification.everything").get())) return 2;
+        if (!fresh->boolForKey(text("notification.enabled").get()))
+            return 1;
+        if (fresh->boolForKey(text("notification.everything").get()))
+            return 2;
         Retained<platform::objc::Object> label(fresh->objectForKey(text("label").get()));
         if (!platform::objc::object_isKindOfClass(label.get(),
                                                   foundation::NSString::objc_class()) ||
@@ -117,11 +119,14 @@ TEST_F(UserDefaults, BoolForKeyReadsWhatAnotherWriterStored) {
         {"no", Retained<platform::objc::Object>(text("no").release()), false},
         {"number", Retained<platform::objc::Object>(foundation::NSNumber::numberWithLongLong(3)),
          true},
-        {"zero", Retained<platform::objc::Object>(foundation::NSNumber::numberWithDouble(0)), false},
+        {"zero", Retained<platform::objc::Object>(foundation::NSNumber::numberWithDouble(0)),
+         false},
     };
-    for (const auto& c : cases) defaults->setObject_forKey(c.value.get(), text(c.key).get());
+    for (const auto& c : cases)
+        defaults->setObject_forKey(c.value.get(), text(c.key).get());
     auto reread = defaults_for("dev.tovin.kinds");
-    for (const auto& c : cases) EXPECT_EQ(reread->boolForKey(text(c.key).get()), c.expected) << c.key;
+    for (const auto& c : cases)
+        EXPECT_EQ(reread->boolForKey(text(c.key).get()), c.expected) << c.key;
     EXPECT_FALSE(reread->boolForKey(text("missing").get()));
     EXPECT_FALSE(Retained<platform::objc::Object>(reread->objectForKey(text("missing").get())));
 
@@ -144,7 +149,8 @@ TEST_F(UserDefaults, AnUnreadableFileReadsAsEmptyAndIsKeptUntilTheNextSet) {
     foundation::PlistPtr root = foundation::parse_plist(*data);
     ASSERT_TRUE(root);
     EXPECT_EQ(plist_dict_get_size(root.get()), 1u);
-    EXPECT_TRUE(defaults_for("dev.tovin.broken")->boolForKey(text("notification.everything").get()));
+    EXPECT_TRUE(
+        defaults_for("dev.tovin.broken")->boolForKey(text("notification.everything").get()));
 }
 
 TEST_F(UserDefaults, AWriterKilledAtAnyMomentLeavesAWholeFile) {
@@ -164,8 +170,8 @@ TEST_F(UserDefaults, AWriterKilledAtAnyMomentLeavesAWholeFile) {
                                            text("payload").get());
             }
         }
-        const auto deadline = std::chrono::steady_clock::now() +
-                              std::chrono::microseconds(random() % 40000 + 1000);
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::microseconds(random() % 40000 + 1000);
         while (std::chrono::steady_clock::now() < deadline) {
             auto data = foundation::read_whole_file(file);
             ASSERT_TRUE(data) << "round " << round;
@@ -193,16 +199,18 @@ TEST_F(UserDefaults, ConcurrentSettersLoseNothing) {
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&defaults, t] {
             for (int i = 0; i < 10; ++i) {
-                defaults->setBool_forKey(true,
-                                         text("k" + std::to_string(t) + "." + std::to_string(i)).get());
+                defaults->setBool_forKey(
+                    true, text("k" + std::to_string(t) + "." + std::to_string(i)).get());
             }
         });
     }
-    for (auto& thread : threads) thread.join();
+    for (auto& thread : threads)
+        thread.join();
     auto reread = defaults_for("dev.tovin.threads");
     for (int t = 0; t < 4; ++t) {
         for (int i = 0; i < 10; ++i) {
-            EXPECT_TRUE(reread->boolForKey(text("k" + std::to_string(t) + "." + std::to_string(i)).get()));
+            EXPECT_TRUE(
+                reread->boolForKey(text("k" + std::to_string(t) + "." + std::to_string(i)).get()));
         }
     }
 }
