@@ -167,10 +167,11 @@ class Home:
 class App:
     """One launch of the bundle's executable."""
 
-    def __init__(self, bundle, home, args=()):
+    def __init__(self, bundle, home, args=(), env=None):
         exe = os.path.join(bundle, "Contents", "MacOS", "tovin-desktop")
         self.log = tempfile.TemporaryFile()
-        self.proc = subprocess.Popen([exe, *args], env=home.env(), stdout=self.log,
+        self.proc = subprocess.Popen([exe, *args], env=dict(home.env(), **(env or {})),
+                                     stdout=self.log,
                                      stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
 
     def output(self):
@@ -251,3 +252,26 @@ class OtherOrigin:
     def close(self):
         self.server.shutdown()
         self.server.server_close()
+
+
+def element_text(element_id):
+    """The text of the element with HTML id `element_id` in any page on the
+    display, read through AT-SPI (needs the accessibility bus: run with
+    NO_AT_BRIDGE=0). None while there is no such element."""
+    import gi
+    gi.require_version("Atspi", "2.0")
+    from gi.repository import Atspi
+
+    desktop = Atspi.get_desktop(0)
+    stack = [desktop.get_child_at_index(i) for i in range(desktop.get_child_count())]
+    while stack:
+        node = stack.pop()
+        if node is None:
+            continue
+        try:
+            if (node.get_attributes() or {}).get("id") == element_id:
+                return Atspi.Text.get_text(node, 0, -1)
+            stack.extend(node.get_child_at_index(i) for i in range(node.get_child_count()))
+        except Exception:  # a node that went away while we walked the tree
+            continue
+    return None
