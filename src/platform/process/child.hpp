@@ -21,7 +21,10 @@ enum class Stdio { Null, Pipe, Inherit };
 // A command that has not been started. All strings are byte strings: paths and
 // values need not be UTF-8.
 struct Command {
-    std::string program;            // run as given; argv[0] is this path too
+    // A path, or a name searched in the child's PATH. A relative path is taken
+    // from the parent's working folder, whatever `cwd` says. argv[0] is this
+    // text as given.
+    std::string program;
     std::vector<std::string> args;  // not counting the program
     // Applied in order over the inherited environment; a later entry replaces
     // an earlier or inherited variable of the same name.

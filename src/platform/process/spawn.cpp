@@ -61,11 +61,33 @@ std::optional<std::string> lookup(const std::vector<std::string>& environment,
     return std::nullopt;
 }
 
+std::optional<std::string> working_folder() {
+    std::vector<char> buffer(256);
+    while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+        if (errno != ERANGE) {
+            return std::nullopt;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+    return std::string(buffer.data());
+}
+
 // Where exec may find the program: the path itself when it names a folder
 // part, else each entry of the child's PATH, as execvp would search it.
-std::vector<std::string> program_candidates(const std::string& program,
+std::vector<std::string> program_candidates(const Command& command,
                                             const std::vector<std::string>& environment) {
-    if (program.empty() || program.find('/') != std::string::npos) {
+    const std::string& program = command.program;
+    if (program.empty()) {
+        return {program};
+    }
+    if (program.find('/') != std::string::npos) {
+        // The child changes folder before exec; a relative path still means
+        // what it means here, where the caller chose (and perhaps tested) it.
+        if (!program.starts_with('/') && !command.cwd.empty()) {
+            if (auto here = working_folder()) {
+                return {*here + "/" + program};
+            }
+        }
         return {program};
     }
     const std::string search = lookup(environment, "PATH").value_or("/bin:/usr/bin");
@@ -212,7 +234,7 @@ std::expected<Child, SystemError> spawn(const Command& command, Stdio in, Stdio 
     std::vector<char*> argv = pointers_to(arguments);
     std::vector<char*> envp = pointers_to(environment);
 
-    const std::vector<std::string> candidates = program_candidates(command.program, environment);
+    const std::vector<std::string> candidates = program_candidates(command, environment);
     int error = ENOENT;
     bool denied = false;
     for (const std::string& path : candidates) {

@@ -109,6 +109,18 @@ std::string inheritable_above_stderr() {
     return listing;
 }
 
+TEST(Spawn, RelativeProgramIsTakenFromTheParentsFolder) {
+    TempDir tmp;
+    const std::string tool = tmp.write("tools/tovin-test-tool", "#!/bin/sh\necho \"$0\"\n");
+    std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
+    const auto before = std::filesystem::current_path();
+    std::filesystem::current_path(tmp.path());
+    Command command{"tools/tovin-test-tool", {}, {}, tmp.mkdir("elsewhere")};
+    const std::string output = output_of(command);
+    std::filesystem::current_path(before);
+    EXPECT_EQ(output, std::filesystem::canonical(tmp.path()).string() + "/tools/tovin-test-tool\n");
+}
+
 TEST(Spawn, ChildrenInheritOnlyTheirStandardStreams) {
     // A first child waits for the end of its piped input; a second child,
     // started meanwhile, must hold none of the first one's pipe ends.
