@@ -138,6 +138,19 @@ void FakeNotificationBackend::invoke_action(std::uint32_t id, std::string action
     });
 }
 
+void FakeNotificationBackend::close(std::uint32_t id, un::CloseReason reason) {
+    run([this, id, reason] {
+        std::function<void(std::uint32_t, std::uint32_t)> closed;
+        {
+            std::lock_guard lock(mutex_);
+            closed = signals_.closed;
+        }
+        if (closed) {
+            closed(id, static_cast<std::uint32_t>(reason));
+        }
+    });
+}
+
 std::uint32_t FakeNotificationBackend::last_id() const {
     std::lock_guard lock(mutex_);
     return last_id_;

@@ -41,6 +41,8 @@ class FakeNotificationBackend final : public platform::un::NotificationBackend {
     void answer_held();
     // The server's ActionInvoked(id, action), on the backend's thread.
     void invoke_action(std::uint32_t id, std::string action);
+    // The server's NotificationClosed(id, reason), on the backend's thread.
+    void close(std::uint32_t id, platform::un::CloseReason reason);
     std::uint32_t last_id() const;
     // Waits until the backend's thread has run everything queued so far.
     void settle();
