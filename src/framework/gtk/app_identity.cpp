@@ -25,7 +25,10 @@ void set_default_icon(const Icon& icon) {
 void apply_app_names(const AppContext& context) {
     const std::string& name =
         context.package_info.name.empty() ? context.config.product_name : context.package_info.name;
-    if (!name.empty()) {
+    // GLib takes the names once a process; a second application keeps them.
+    static bool named = false;
+    if (!name.empty() && !named) {
+        named = true;
         g_set_prgname(name.c_str());
         g_set_application_name(name.c_str());
     }

@@ -62,6 +62,7 @@ int PageRun::run() {
     }
     auto context = framework::recording::make_test_context(
         std::move(manifests), std::make_unique<framework::recording::MapAssets>(files));
+    context.default_window_icon = icon;
 
     framework::Builder builder;
     builder.invoke_handler([this](framework::Invoke&& call) {
@@ -117,7 +118,12 @@ int PageRun::run() {
         return -1;
     }
     Watchdog watchdog(app->handle(), limit, timed_out);
-    return app->run_return([](const framework::AppHandle&, const framework::RunEvent&) {});
+    return app->run_return([this](const framework::AppHandle& handle,
+                                  const framework::RunEvent& event) {
+        if (on_event) {
+            on_event(handle, event);
+        }
+    });
 }
 
 }  // namespace e2e

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -41,6 +42,10 @@ struct PageRun {
     std::function<bool(const url::Url&)> on_navigation;
     // Called on the main thread with each report, before the run ends.
     std::function<void(const framework::AppHandle&, const nlohmann::json&)> on_report;
+    // Sees every run event (on the main thread).
+    std::function<void(const framework::AppHandle&, const framework::RunEvent&)> on_event;
+    // The application's default window icon.
+    std::optional<framework::Icon> icon;
     // The run ends (exit code 0) once this many reports came.
     std::size_t expected_reports = 1;
     std::chrono::seconds limit{20};

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "app_harness.hpp"
+#include "framework/gtk/gtk_backend.hpp"
+#include "framework/recording/test_context.hpp"
 #include "url/url.hpp"
 
 namespace {
@@ -33,10 +35,21 @@ std::vector<Toplevel> toplevels() {
     return found;
 }
 
+// A 2 × 2 icon in constant data, as the manifest's icon is.
+constexpr std::uint8_t kIconPixels[16] = {255, 0, 0, 255, 0, 255, 0, 255,
+                                          0, 0, 255, 255, 0, 0, 0, 0};
+
 TEST(Window, ServesTheLoadingPageWithItsAttributes) {
     e2e::PageRun run;
+    run.icon = framework::Icon{kIconPixels, 2, 2};
+    run.expected_reports = 2;
     std::vector<Toplevel> seen_windows;
-    run.on_report = [&](const framework::AppHandle&, const json&) { seen_windows = toplevels(); };
+    run.on_report = [&](const framework::AppHandle& app, const json&) {
+        if (run.reports.size() == 1) {
+            seen_windows = toplevels();
+            EXPECT_TRUE(app.get_window("loading")->eval("report('evaluated')"));
+        }
+    };
     run.files["/index.html"] = e2e::page(R"(<p id="state">正在启动 Tovin…</p><script>
       const shell = Object.getOwnPropertyDescriptor(window, '__tovinShell');
       try { window.__tovinShell = null; } catch (e) {}
@@ -52,7 +65,7 @@ TEST(Window, ServesTheLoadingPageWithItsAttributes) {
     </script>)");
 
     ASSERT_EQ(run.run(), 0);
-    ASSERT_EQ(run.reports.size(), 1u);
+    ASSERT_EQ(run.reports.size(), 2u);
     const json& seen = run.reports[0];
     EXPECT_EQ(seen["href"], "tovin://localhost/index.html");
     EXPECT_EQ(seen["secure"], true);
@@ -60,9 +73,61 @@ TEST(Window, ServesTheLoadingPageWithItsAttributes) {
     EXPECT_EQ(seen["size"], json({1180, 780}));
     EXPECT_EQ(seen["locked"], true);
     EXPECT_EQ(seen["missing"], 404);
+    EXPECT_EQ(run.reports[1], "evaluated");
     ASSERT_EQ(seen_windows.size(), 1u);
     EXPECT_EQ(seen_windows[0].title, "Tovin（演示）");
     EXPECT_TRUE(seen_windows[0].visible);
+
+    // The default icon shows the constant pixels where they lie.
+    GList* icons = gtk_window_get_default_icon_list();
+    ASSERT_EQ(g_list_length(icons), 1u);
+    auto* icon = GDK_PIXBUF(icons->data);
+    EXPECT_EQ(gdk_pixbuf_get_width(icon), 2);
+    EXPECT_TRUE(gdk_pixbuf_get_has_alpha(icon));
+    EXPECT_EQ(gdk_pixbuf_read_pixels(icon), kIconPixels);
+    g_list_free(icons);
+}
+
+TEST(Window, NoDisplayMeansTheApplicationDoesNotBuild) {
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    framework::Builder builder;
+    auto app = builder.build(framework::recording::make_test_context(),
+                             framework::gtk::create_backend());
+    ASSERT_FALSE(app);
+    EXPECT_EQ(app.error().kind, "Gtk");
+    EXPECT_TRUE(app.error().message.starts_with("cannot open display")) << app.error().message;
+}
+
+// Ctrl+W closes the window (the last one, so the application exits); Ctrl+Q
+// asks to quit with the window still open.
+TEST(Window, KeyboardShortcutsCloseAndQuit) {
+    struct Case {
+        const char* keys;
+        bool window_open_at_exit;
+    };
+    for (const Case& shortcut : {Case{"ctrl+w", false}, Case{"ctrl+q", true}}) {
+        SCOPED_TRACE(shortcut.keys);
+        e2e::PageRun run;
+        run.expected_reports = 2;  // never reached: the shortcut ends the run
+        std::optional<bool> open_at_exit;
+        run.on_event = [&](const framework::AppHandle& app, const framework::RunEvent& event) {
+            if (event.kind == framework::RunEventKind::ExitRequested) {
+                open_at_exit = app.get_window("loading").has_value();
+            }
+        };
+        run.on_report = [&](const framework::AppHandle&, const json&) {
+            const std::string command =
+                std::string("xdotool mousemove 960 540 key ") + shortcut.keys + " &";
+            EXPECT_EQ(std::system(command.c_str()), 0);
+        };
+        run.files["/index.html"] = e2e::page(R"(<script>
+          window.addEventListener('load', () => report('ready'));
+        </script>)");
+
+        EXPECT_EQ(run.run(), 0);
+        EXPECT_EQ(open_at_exit, shortcut.window_open_at_exit);
+    }
 }
 
 TEST(Window, NavigationRefusedByTheHandlerNeverLeavesThePage) {
