@@ -50,9 +50,11 @@ struct WindowAttributes {
 };
 
 // A handle to a window and its webview. Cheap to copy; every method may be
-// called from any thread and posts its work to the main thread.
+// called from any thread. On the main thread the work is done at once; from
+// any other thread it is queued for the main thread and the method answers at
+// once.
 class Window {
-public:
+  public:
     Window(std::shared_ptr<detail::AppCore> core, std::string label);
 
     const std::string& label() const { return label_; }
@@ -64,13 +66,13 @@ public:
     Result<void> unminimize() const;
     Result<void> set_focus() const;
 
-private:
+  private:
     std::shared_ptr<detail::AppCore> core_;
     std::string label_;
 };
 
 class WebviewWindowBuilder {
-public:
+  public:
     WebviewWindowBuilder(const AppHandle& app, std::string label, WebviewUrl url);
 
     WebviewWindowBuilder& title(std::string title);
@@ -84,7 +86,7 @@ public:
     // waits for the main thread's answer.
     Result<Window> build();
 
-private:
+  private:
     std::shared_ptr<detail::AppCore> core_;
     WindowAttributes attributes_;
 };

@@ -223,6 +223,11 @@ Result<void> AppCore::request_window(WindowRequest request, std::string label, s
     if (!has_window(label)) {
         return fail("window not found: " + label);
     }
+    // On the main thread the work is done at once, so that a task posted there
+    // sees its window requests carried out before it goes on.
+    if (on_main_thread()) {
+        return perform(request, label, script);
+    }
     const bool posted = post([this, request, label = std::move(label), script = std::move(script)] {
         if (has_window(label)) {
             (void)perform(request, label, script);

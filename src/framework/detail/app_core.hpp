@@ -53,9 +53,10 @@ class AppCore final : public BackendHost, public std::enable_shared_from_this<Ap
     // Creates the window on the main thread; from any other thread it waits
     // for the main thread's answer.
     Result<void> create_window(WindowAttributes attributes);
-    // Queues one piece of window work; fails at once when the window is not
-    // registered or the loop has ended. A failure on the main thread later
-    // (the window went in between) is dropped.
+    // One piece of window work: done at once on the main thread (with the
+    // backend's answer), otherwise queued. Fails at once when the window is
+    // not registered or the loop has ended; a queued request whose window went
+    // in between is dropped.
     Result<void> request_window(WindowRequest request, std::string label, std::string script = {});
 
     StateRegistry& state() const { return *state_; }

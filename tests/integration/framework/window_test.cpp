@@ -105,6 +105,25 @@ TEST_F(WindowTest, WindowWorkIsQueuedInOrderAndFailsForAClosedWindow) {
     EXPECT_FALSE(ui_->loop_ended()) << "another window is still open";
 }
 
+TEST_F(WindowTest, OnTheMainThreadWindowWorkIsDoneBeforeTheCallerGoesOn) {
+    start();
+    std::promise<std::vector<std::size_t>> seen;
+    ASSERT_TRUE(handle()
+                    .run_on_main_thread([&] {
+                        const auto loading = handle().get_window("loading").value();
+                        std::vector<std::size_t> counts;
+                        (void)loading.unminimize();
+                        counts.push_back(ui_->events(EventKind::Unminimize).size());
+                        (void)loading.set_focus();
+                        counts.push_back(ui_->events(EventKind::SetFocus).size());
+                        (void)loading.eval("x()");
+                        counts.push_back(ui_->scripts("loading").size());
+                        seen.set_value(counts);
+                    })
+                    .has_value());
+    EXPECT_EQ(seen.get_future().get(), (std::vector<std::size_t>{1, 1, 1}));
+}
+
 TEST_F(WindowTest, ClosingTheLastWindowExitsWithZero) {
     start();
     ASSERT_TRUE(handle().get_window("loading")->close().has_value());
