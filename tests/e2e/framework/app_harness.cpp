@@ -118,12 +118,12 @@ int PageRun::run() {
         return -1;
     }
     Watchdog watchdog(app->handle(), limit, timed_out);
-    return app->run_return([this](const framework::AppHandle& handle,
-                                  const framework::RunEvent& event) {
-        if (on_event) {
-            on_event(handle, event);
-        }
-    });
+    return app->run_return(
+        [this](const framework::AppHandle& handle, const framework::RunEvent& event) {
+            if (on_event) {
+                on_event(handle, event);
+            }
+        });
 }
 
 }  // namespace e2e

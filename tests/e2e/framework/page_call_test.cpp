@@ -5,7 +5,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app_harness.hpp"
@@ -87,18 +90,49 @@ TEST(PageCall, BytePayloadsArriveAsBytes) {
     EXPECT_EQ(run.reports[0], json::parse("[[0,1,2,255],[0,1,2,255],[7,8],[]]"));
 }
 
-TEST(PageCall, CallTakenButNeverAnsweredIsRejected) {
-    e2e::PageRun run;
-    run.commands = {"silent"};
-    run.local_permissions = {"allow-silent"};
-    run.handler = [](framework::Invoke&) { return true; };  // drops the resolver
-    run.files["/index.html"] = e2e::page(R"(<script>
-      invoke('silent').then(() => report('resolved'), (error) => report(error));
-    </script>)");
+// However and wherever a taken call ends, its page hears exactly one answer.
+TEST(PageCall, EveryTakenCallIsAnsweredOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(framework::InvokeResolver)> finish;
+        json expected;
+    };
+    const std::vector<Case> cases = {
+        {"dropped at once", [](framework::InvokeResolver) {},
+         json{{"rejected", "Command silent ended without an answer"}}},
+        {"dropped on a worker",
+         [](framework::InvokeResolver resolver) {
+             std::thread([resolver = std::move(resolver)] {}).detach();
+         },
+         json{{"rejected", "Command silent ended without an answer"}}},
+        {"answered twice on a worker",
+         [](framework::InvokeResolver resolver) {
+             std::thread([resolver] {
+                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                 resolver.resolve("first");
+                 resolver.reject_text("second");
+             }).detach();
+         },
+         json{{"resolved", "first"}}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        e2e::PageRun run;
+        run.commands = {"silent"};
+        run.local_permissions = {"allow-silent"};
+        run.handler = [&](framework::Invoke& call) {
+            test.finish(std::move(call.resolver));
+            return true;
+        };
+        run.files["/index.html"] = e2e::page(R"(<script>
+          invoke('silent').then((value) => report({ resolved: value }),
+                                (error) => report({ rejected: error }));
+        </script>)");
 
-    ASSERT_EQ(run.run(), 0);
-    ASSERT_EQ(run.reports.size(), 1u);
-    EXPECT_EQ(run.reports[0], "Command silent ended without an answer");
+        ASSERT_EQ(run.run(), 0);
+        ASSERT_EQ(run.reports.size(), 1u);
+        EXPECT_EQ(run.reports[0], test.expected);
+    }
 }
 
 TEST(PageCall, SameOriginSubFrameCannotCallCommands) {

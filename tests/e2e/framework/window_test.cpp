@@ -36,8 +36,8 @@ std::vector<Toplevel> toplevels() {
 }
 
 // A 2 × 2 icon in constant data, as the manifest's icon is.
-constexpr std::uint8_t kIconPixels[16] = {255, 0, 0, 255, 0, 255, 0, 255,
-                                          0, 0, 255, 255, 0, 0, 0, 0};
+constexpr std::uint8_t kIconPixels[16] = {255, 0, 0,   255, 0, 255, 0, 255,
+                                          0,   0, 255, 255, 0, 0,   0, 0};
 
 TEST(Window, ServesTheLoadingPageWithItsAttributes) {
     e2e::PageRun run;
@@ -92,8 +92,8 @@ TEST(Window, NoDisplayMeansTheApplicationDoesNotBuild) {
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     framework::Builder builder;
-    auto app = builder.build(framework::recording::make_test_context(),
-                             framework::gtk::create_backend());
+    auto app =
+        builder.build(framework::recording::make_test_context(), framework::gtk::create_backend());
     ASSERT_FALSE(app);
     EXPECT_EQ(app.error().kind, "Gtk");
     EXPECT_TRUE(app.error().message.starts_with("cannot open display")) << app.error().message;
