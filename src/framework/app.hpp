@@ -30,7 +30,7 @@ struct RunEvent {
 
 // A clone of the running application. Cheap to copy into any thread.
 class AppHandle {
-public:
+  public:
     explicit AppHandle(std::shared_ptr<detail::AppCore> core) : core_(std::move(core)) {}
 
     // Managed state by type; `state` is fatal when the type was never managed.
@@ -43,17 +43,23 @@ public:
         return detail::state_of(*core_).try_get<T>();
     }
 
-    // Runs `task` on the main thread: at once when called there, otherwise
-    // queued. Fails once the event loop takes no more work.
+    // Runs `task` on the main thread: at once (before returning) when called
+    // there, otherwise queued in posting order. Fails ("event loop closed")
+    // once the event loop has ended; a task still queued then never runs.
     Result<void> run_on_main_thread(std::function<void()> task) const;
 
-    // Asks the event loop to end with `code`.
+    // Asks the event loop to end with `code` (queued, also on the main
+    // thread). The first request decides the code; later ones succeed and do
+    // nothing. Fails once the event loop has ended.
     Result<void> exit(int code) const;
 
-    // Releases the framework's resources before the process ends directly.
+    // Before the process ends directly, from any thread: windows and the loop
+    // end with the process, so this flushes the standard streams and
+    // touches nothing the main thread may be using.
     void cleanup_before_exit() const;
 
-    // The window whose webview bears the same label, if it exists.
+    // The window whose webview bears the same label, if it exists. A closed
+    // window is gone from the moment the backend reports it closed.
     std::optional<Window> get_window(std::string_view label) const;
 
     // Adds a capability to the access authority under its lock.
@@ -61,7 +67,7 @@ public:
 
     const std::shared_ptr<detail::AppCore>& core() const { return core_; }
 
-private:
+  private:
     std::shared_ptr<detail::AppCore> core_;
 };
 
@@ -69,25 +75,29 @@ using SetupHook = std::function<Result<void>(const AppHandle&)>;
 using RunEventHandler = std::function<void(const AppHandle&, const RunEvent&)>;
 
 class App {
-public:
+  public:
     explicit App(std::shared_ptr<detail::AppCore> core) : core_(std::move(core)) {}
 
     AppHandle handle() const { return AppHandle(core_); }
 
-    // Runs the event loop on this (the main) thread. The setup hook runs first,
-    // then `on_event` sees Ready, any ExitRequested and, once, Exit. Returns the
-    // loop's exit code after the framework has released its resources.
+    // Runs the event loop on this (the main) thread. The setup hook runs first
+    // (an error from it is fatal), then `on_event` sees Ready, ExitRequested
+    // (for an exit request, a quit from the menu, or the last window closing,
+    // with code 0) and, once, Exit. Returns the loop's exit code after the
+    // framework has released its windows.
     int run_return(RunEventHandler on_event);
 
-    // As run_return, then ends the process with that code.
+    // As run_return, then flushes the standard streams and ends the process
+    // with that code, without running static destructors: detached threads of
+    // the program may still be using what they would destroy.
     [[noreturn]] void run(RunEventHandler on_event);
 
-private:
+  private:
     std::shared_ptr<detail::AppCore> core_;
 };
 
 class Builder {
-public:
+  public:
     Builder();
 
     template <ManagedState T, class... Args>
@@ -102,7 +112,7 @@ public:
     // (no display, for one).
     Result<App> build(AppContext context, std::unique_ptr<Backend> backend);
 
-private:
+  private:
     std::unique_ptr<StateRegistry> state_;
     CommandHandler handler_;
     SetupHook setup_;
