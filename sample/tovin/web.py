@@ -135,8 +135,10 @@ class Handler(BaseHTTPRequestHandler):
         self._send_json({"ok": True})
 
     def _update_ready(self) -> None:
-        emit(UPDATE_READY)
+        # Answer first: the shell may end (and kill us) as soon as it reads the line.
         self._send_json({"ok": True})
+        self.wfile.flush()
+        emit(UPDATE_READY)
 
 
 def _exit_when_stdin_closes() -> None:
