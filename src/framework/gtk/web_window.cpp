@@ -1,6 +1,7 @@
 #include "framework/gtk/web_window.hpp"
 
 #include <cmath>
+#include <utility>
 
 #include "framework/gtk/bridge_script.hpp"
 #include "framework/gtk/compat.hpp"
@@ -90,6 +91,7 @@ void WebWindow::connect_signals() {
     connections_.push_back(connect_signal(webview_.get(), "decide-policy", on_decide_policy, this));
     connections_.push_back(connect_signal(webview_.get(), "create", on_create, this));
     connections_.push_back(connect_signal(window_.get(), "destroy", on_destroy, this));
+    connections_.push_back(connect_signal(webview_.get(), "load-changed", on_load_changed, this));
 }
 
 // Ctrl+Q quits and Ctrl+W closes this window. Accelerators of the window run
@@ -107,7 +109,23 @@ void WebWindow::install_accelerators() {
 }
 
 void WebWindow::eval(const std::string& script) {
+    if (!first_load_finished_) {
+        pending_scripts_.push_back(script);
+        return;
+    }
     compat::evaluate_script(webview_.get(), script.data(), static_cast<gssize>(script.size()));
+}
+
+void WebWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    auto* self = static_cast<WebWindow*>(data);
+    // A failed load also ends with FINISHED, so queued scripts never wait forever.
+    if (event != WEBKIT_LOAD_FINISHED || self->first_load_finished_) {
+        return;
+    }
+    self->first_load_finished_ = true;
+    for (const std::string& script : std::exchange(self->pending_scripts_, {})) {
+        self->eval(script);
+    }
 }
 
 void WebWindow::unminimize() {

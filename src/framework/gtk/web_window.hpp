@@ -44,6 +44,9 @@ class WebWindow {
     GtkWindow* window() const { return window_.get(); }
     WebKitWebView* webview() const { return webview_.get(); }
 
+    // Runs the script in the page. Until the first page has finished loading it
+    // is queued: a script run earlier would land in the blank initial document
+    // and be lost when the page replaces it.
     void eval(const std::string& script);
     void unminimize();
     // Raises and focuses a window that is shown and not minimized; does
@@ -64,6 +67,7 @@ class WebWindow {
     static gboolean on_message(WebKitUserContentManager*, JSCValue* value,
                                WebKitScriptMessageReply* reply, gpointer self);
     static void on_destroy(GtkWidget*, gpointer self);
+    static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
     static gboolean on_quit_accelerator(GtkAccelGroup*, GObject*, guint, GdkModifierType,
                                         gpointer self);
     static gboolean on_close_accelerator(GtkAccelGroup*, GObject*, guint, GdkModifierType,
@@ -79,6 +83,8 @@ class WebWindow {
     GObjectPtr<GtkAccelGroup> accelerators_;
     std::vector<GClosure*> accelerator_closures_;
     std::vector<SignalConnection> connections_;
+    bool first_load_finished_ = false;
+    std::vector<std::string> pending_scripts_;
 };
 
 }  // namespace framework::gtk
