@@ -454,21 +454,31 @@ bool Parser::path_start(int c) {
 // The segment is written straight into the path and taken out again when it
 // turns out to be a dot segment.
 bool Parser::path(int) {
-    auto end = here();
-    while (end < input_.size()) {
-        const char c = input_[end];
-        if (c == '?' || c == '#' || ends_segment(static_cast<unsigned char>(c))) {
-            break;
-        }
-        ++end;
-    }
     auto& segments = url_.path_;
     // A drive letter is only recognised as the first segment of a file path.
     const bool first_file_segment = segments.empty() && url_.scheme_ == "file";
     auto& segment =
         buffer_.empty() ? segments.emplace_back() : segments.emplace_back(std::move(buffer_));
     buffer_.clear();
-    detail::append_percent_encoded(segment, input_.substr(here(), end - here()), EncodeSet::Path);
+    // "?" and "#" are in the path percent-encode set, so only bytes to encode
+    // need the closer look.
+    auto end = here();
+    auto run = end;
+    for (; end < input_.size(); ++end) {
+        const auto byte = static_cast<unsigned char>(input_[end]);
+        if (ends_segment(byte)) {
+            break;
+        }
+        if (detail::must_encode(byte, EncodeSet::Path)) {
+            if (byte == '?' || byte == '#') {
+                break;
+            }
+            segment.append(input_.substr(run, end - run));
+            detail::append_percent_encoded(segment, byte, EncodeSet::Path);
+            run = end + 1;
+        }
+    }
+    segment.append(input_.substr(run, end - run));
     const int c = at(end);
     pointer_ = static_cast<std::ptrdiff_t>(end);
 

@@ -278,6 +278,33 @@ const knownNodeDepartures = {
   "relative reference against an opaque-path base accepted by Node": ({ entry, node, ours }) =>
     node !== null && ours.failure === "relative URL with a cannot-be-a-base base" &&
     !entry.input.replace(/^[\u0000-\u0020]+/, "").startsWith("#"),
+  // The relative state copies the base's query even when it is empty ("?");
+  // Node drops an empty one.
+  "empty query of the base dropped by Node": ({ node, ours }) => {
+    if (node === null || ours.failure !== undefined || !sameExcept(node, ours, ["href"])) return false;
+    const hashAt = ours.href.indexOf("#");
+    const head = hashAt < 0 ? ours.href : ours.href.slice(0, hashAt);
+    const tail = hashAt < 0 ? "" : ours.href.slice(hashAt);
+    return ours.search === "" && head.endsWith("?") && head.slice(0, -1) + tail === node.href;
+  },
+  // Node keeps a segment that a following ".." removes, e.g. "a::%b/%2e%2e" or a
+  // first file segment that only starts like a drive letter ("C:x/..").
+  "segment before '..' kept by Node": ({ entry, node, ours }) => {
+    if (node === null || ours.failure !== undefined) return false;
+    if (!sameExcept(node, ours, ["href", "pathname"])) return false;
+    const theirs = node.pathname.split("/");
+    const kept = ours.pathname.split("/");
+    const extra = [];
+    let next = 0;
+    for (const segment of theirs) {
+      if (next < kept.length && kept[next] === segment) next++;
+      else extra.push(segment);
+    }
+    if (next !== kept.length || extra.length === 0) return false;
+    const written = `${entry.input} ${entry.base ?? ""}`;
+    return extra.every((segment) => new RegExp(
+      segment.replace(/[.*+?^${}()|[\]\\]/g, "\\$&") + "[/\\\\](\\.|%2e){2}([/\\\\?#]|$)", "i").test(written));
+  },
   // Node stops removing dot segments after a segment such as ".b" or ".:".
   "dot segments left in the path by Node": ({ node, ours }) =>
     node !== null && ours.failure === undefined &&

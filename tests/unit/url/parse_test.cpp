@@ -32,6 +32,10 @@ TEST(Parse, AbsoluteUrlsOfEverySchemeKind) {
         {"http://:pass@h/", "http://:pass@h/"},
         {"http://a@b@h/", "http://a%40b@h/"},
         {"http://u:p:q@h/", "http://u:p%3Aq@h/"},
+        {"http://a:b@c:d@h/", "http://a:b%40c%3Ad@h/"},
+        {"http://a@b:c@h/", "http://a%40b:c@h/"},
+        {"http://@h/", "http://h/"},
+        {"http://:@h/", "http://h/"},
         {"http://us er:pa;ss@h/", "http://us%20er:pa%3Bss@h/"},
         {"http://ü@h/", "http://%C3%BC@h/"},
         // Paths: dot segments in every spelling, percent-encoding.
@@ -101,6 +105,8 @@ TEST(Parse, StripsControlsAndSpacesAndRemovesTabsAndNewlines) {
     const UrlCase cases[] = {
         {" \x01http://h/ \x1F", "http://h/"},
         {"ht\ttp://h\n/a\rb", "http://h/ab"},
+        {"http://host.example/a/long/path\r\n/x", "http://host.example/a/long/path/x"},
+        {"http://host.example/a/long/path/\xC3\xA9\t", "http://host.example/a/long/path/%C3%A9"},
         {"http://h/a b ", "http://h/a%20b"},
         {"\t\n", "", ParseErrorKind::RelativeUrlWithoutBase},
         {"", "", ParseErrorKind::RelativeUrlWithoutBase},
