@@ -99,7 +99,8 @@ class Url {
     std::optional<std::string> fragment_;
 };
 
-// Parses `input` (UTF-8) against an optional base URL.
+// Parses `input` (UTF-8) against an optional base URL. Ill-formed UTF-8 reads
+// as U+FFFD. Safe to call from any thread at the same time.
 std::expected<Url, ParseError> parse(std::string_view input, const Url* base = nullptr);
 
 }  // namespace url

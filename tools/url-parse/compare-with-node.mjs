@@ -7,7 +7,12 @@
 //        [--show N] [--seed N] [--out FILE]
 //
 // Inputs never hold a tab or a line break: url-parse reads one line per input
-// and a tab separates the base.
+// and a tab separates the base. Failures are compared as failures only: Node
+// throws one TypeError for all of them.
+//
+// Differences that match one of the known departures of Node 20 from the URL
+// Standard (listed below, each checked by its exact shape) are counted apart;
+// the exit status is 0 only when no other difference is left.
 import { spawn } from "node:child_process";
 import { writeFileSync } from "node:fs";
 import { dirname, resolve } from "node:path";
