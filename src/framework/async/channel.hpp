@@ -202,7 +202,9 @@ class Receiver {
             return item;
         }
         if (state_->senders == 0) {
-            return std::optional<T>();
+            // Built in place: copying an empty inner optional trips GCC 12's
+            // maybe-uninitialized warning at -O2.
+            return std::optional<std::optional<T>>(std::in_place);
         }
         return std::nullopt;
     }
