@@ -14,11 +14,13 @@ const STATUS_TEXT = {
 const desktop = window.tovinDesktopNotifications;
 const $ = (id) => document.getElementById(id);
 
+// Resolves once the gateway has the entry; keepalive lets it outlive a navigation.
 function report(entry) {
-  fetch("/__test__/report", {
+  return fetch("/__test__/report", {
     method: "POST",
     headers: { "Content-Type": "application/json" },
     body: JSON.stringify(entry),
+    keepalive: true,
   }).catch(() => {});
 }
 
@@ -39,7 +41,7 @@ async function run(command, args) {
   }
   const shown = typeof outcome.value === "string" ? outcome.value : JSON.stringify(outcome.value);
   log(`${command}：${outcome.ok ? "成功" : "失败"} ${shown ?? ""}`, !outcome.ok);
-  report({ kind: "command", command, args: args || {}, ok: outcome.ok, value: outcome.value ?? null });
+  await report({ kind: "command", command, args: args || {}, ok: outcome.ok, value: outcome.value ?? null });
   return outcome;
 }
 
