@@ -51,4 +51,12 @@ Retained<T> retain_object(T* borrowed) noexcept {
     return Retained<T>(borrowed);
 }
 
+// Takes an extra reference on a borrowed object and hands it out as a +1 result, the way
+// every stand-in getter answers.
+template <class T>
+T* retained(T* borrowed) noexcept {
+    objc_retain(static_cast<Object*>(borrowed));
+    return borrowed;
+}
+
 }  // namespace platform::objc

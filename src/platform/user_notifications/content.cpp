@@ -1,15 +1,13 @@
 #include "platform/user_notifications/content.hpp"
 
 #include "platform/objc/builtin_class.hpp"
+#include "platform/objc/retained.hpp"
 
 namespace platform::un {
-namespace {
 
-template <class T>
-T* retained(T* object) {
-    objc::objc_retain(object);
-    return object;
-}
+using objc::retained;
+
+namespace {
 
 template <class T>
 void replace(T*& slot, T* value) {

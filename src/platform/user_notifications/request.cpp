@@ -1,17 +1,11 @@
 #include "platform/user_notifications/request.hpp"
 
 #include "platform/objc/builtin_class.hpp"
+#include "platform/objc/retained.hpp"
 
 namespace platform::un {
-namespace {
 
-template <class T>
-T* retained(T* object) {
-    objc::objc_retain(object);
-    return object;
-}
-
-}  // namespace
+using objc::retained;
 
 objc::Class UNNotificationRequest::objc_class() {
     static objc::Class cls = objc::define_builtin_class<UNNotificationRequest>(
