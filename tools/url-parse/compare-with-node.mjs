@@ -254,8 +254,11 @@ const sameExcept = (node, ours, except) =>
 const isSpecial = (protocol) => ["http:", "https:", "ws:", "wss:", "ftp:", "file:"].includes(protocol);
 const knownNodeDepartures = {
   // UTS #46 CheckBidi and CheckJoiners are on in the URL Standard; Node does not apply them.
+  // For a blob URL the wrapped URL fails, so its origin is opaque.
   "bidi/joiner rules not applied by Node": ({ entry, node, ours }) =>
-    node !== null && ours.failure === "invalid international domain name" &&
+    node !== null &&
+    (ours.failure === "invalid international domain name" ||
+      (ours.protocol === "blob:" && ours.origin === "null" && sameExcept(node, ours, ["origin"]))) &&
     [entry.input, entry.base ?? "", domainToUnicode(node.hostname)].some((text) => rtlOrJoiner.test(text)),
   // UTS #46 rejects an "xn--" label that is not the Punycode of a non-ASCII
   // label (it decodes to ASCII only, or encodes back differently); Node keeps it.
