@@ -50,9 +50,29 @@ async function refreshStatus() {
   $("status").textContent = ok ? STATUS_TEXT[value] || String(value) : "无法读取";
 }
 
+// Fetches the target of the last clicked notification. A found target is shown
+// in full; an empty answer leaves the last one on screen. Resolves with the
+// target, or null when there was none.
 async function takeTarget() {
   const { ok, value } = await run("notification_take_target");
-  if (ok) $("target").textContent = value === null ? "无" : JSON.stringify(value);
+  if (!ok || value === null) return null;
+  $("target").textContent = JSON.stringify(value, null, 2);
+  $("target-time").textContent = `取回于 ${new Date().toLocaleTimeString("zh-CN", { hour12: false })}`;
+  return value;
+}
+
+// A click on one of our notifications: the shell has brought the window
+// forward and left the target for us to take.
+async function notificationOpened() {
+  await report({
+    kind: "event",
+    name: "tovin-notification-open",
+    at: Date.now(),
+    visibility: document.visibilityState,
+    focused: document.hasFocus(),
+  });
+  const target = await takeTarget();
+  log(target === null ? "用户点击了通知，目标已被取走" : `用户点击了通知，目标：${JSON.stringify(target)}`);
 }
 
 function start() {
@@ -81,31 +101,32 @@ function start() {
     await run("notification_request");
     await refreshStatus();
   });
-  $("take-target").addEventListener("click", takeTarget);
+  $("take-target").addEventListener("click", async () => {
+    if ((await takeTarget()) === null) log("没有待取回的通知目标");
+  });
+  let posted = 0;
   $("post-form").addEventListener("submit", (event) => {
     event.preventDefault();
     const form = new FormData(event.target);
-    const tag = form.get("tag");
+    posted += 1;
     run("notification_post", {
-      tag,
+      tag: form.get("tag"),
       title: form.get("title"),
       body: form.get("body"),
-      target: { tag, sentAt: Date.now() },
+      target: { kind: "sample", id: posted, at: new Date().toISOString() },
     });
   });
-  window.addEventListener("tovin-notification-open", () => {
-    report({ kind: "event", name: "tovin-notification-open" });
-    log("用户点击了通知");
-    takeTarget();
-  });
+  window.addEventListener("tovin-notification-open", notificationOpened);
   refreshStatus();
   followTestPlans();
 }
 
 // End-to-end tests drive the page through the gateway's report list: an entry
 // { kind: "plan", id, steps } posted there is carried out once, step by step.
-// A step is { command, args } (reported like a click would be) or
-// { navigate: address }. The page looks for plans for two minutes after load.
+// A step is { command, args } (reported like a click would be),
+// { click: element id } (a press on one of the page's own buttons, not waited
+// for) or { navigate: address }. The page looks for plans for two minutes
+// after load.
 async function followTestPlans() {
   const seen = new Set();
   const until = Date.now() + 120000;
@@ -119,6 +140,10 @@ async function followTestPlans() {
           if (step.navigate) {
             location.href = step.navigate;
             return;
+          }
+          if (step.click) {
+            $(step.click).click();
+            continue;
           }
           await run(step.command, step.args);
         }
