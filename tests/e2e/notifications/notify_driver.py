@@ -8,6 +8,7 @@ Runs under /usr/bin/python3 inside tests/e2e/lib/run-headless.sh."""
 
 import os
 import plistlib
+import signal
 import subprocess
 import sys
 import tempfile
@@ -19,7 +20,7 @@ import gi  # noqa: E402
 gi.require_version("Gio", "2.0")
 from gi.repository import Gio, GLib  # noqa: E402
 
-from app_driver import wait_for  # noqa: E402
+from app_driver import App, running, wait_for  # noqa: E402
 
 NOTIFICATIONS = "org.freedesktop.Notifications"
 NOTIFICATIONS_PATH = "/org/freedesktop/Notifications"
@@ -199,6 +200,19 @@ class Page:
         """Runs one command and answers its (ok, value)."""
         [report] = self.run({"command": name, "args": args or {}})
         return report["ok"], report["value"]
+
+
+def open_workbench(test, bundle, home, env=None):
+    """Launches the bundle and answers its page once it has loaded. The test's
+    cleanups stop the application, then its gateway; the local service goes
+    with `home`."""
+    app = App(bundle, home, env=env)
+    gateways = []
+    test.addCleanup(lambda: [os.kill(pid, signal.SIGKILL) for pid in gateways if running(pid)])
+    test.addCleanup(app.stop)
+    gateway = app.gateway()
+    gateways.append(gateway.pid)
+    return Page(gateway)
 
 
 def post_args(tag, title="新消息", body="你好", target=None):

@@ -13,8 +13,8 @@ import tempfile
 import time
 import unittest
 
-from notify_driver import NOTIFICATIONS, Page, name_has_owner, stop_process
-from app_driver import App, Home, wait_for
+from notify_driver import NOTIFICATIONS, name_has_owner, open_workbench, stop_process
+from app_driver import Home, wait_for
 from headless_demo import screenshot
 from gi.repository import Gio
 
@@ -79,9 +79,7 @@ class WithDunst(unittest.TestCase):
         wait_for(f"dunst to own {NOTIFICATIONS}", owned, timeout=15)
 
     def test_a_left_click_on_the_popup_opens_the_target(self):
-        app = App(BUNDLE, self.home)
-        self.addCleanup(app.stop)
-        page = Page(app.gateway())
+        page = open_workbench(self, BUNDLE, self.home)
         mark = page.mark()
         # The page's own buttons: ask for the permission, then send the form.
         page.run({"click": "request-permission"})

@@ -10,9 +10,9 @@ import subprocess
 import sys
 import unittest
 
-from notify_driver import (NotificationDaemon, Page, WindowManager, WindowState, post_args,
-                           wait_until)
-from app_driver import App, Home, wait_for, windows_named
+from notify_driver import (NotificationDaemon, WindowManager, WindowState, open_workbench,
+                           post_args, wait_until)
+from app_driver import Home, wait_for, windows_named
 
 BUNDLE = None
 
@@ -28,9 +28,7 @@ class MinimizedWorkbench(unittest.TestCase):
         self.daemon = daemon
 
     def test_a_click_restores_and_activates_main(self):
-        app = App(BUNDLE, self.home)
-        self.addCleanup(app.stop)
-        page = Page(app.gateway())
+        page = open_workbench(self, BUNDLE, self.home)
         [main] = wait_for("the workbench window alone", lambda: (
             (w := windows_named("Tovin")) and len(w) == 1 and w))
         window = WindowState(main)

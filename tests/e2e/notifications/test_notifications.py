@@ -11,8 +11,9 @@ import sys
 import time
 import unittest
 
-from notify_driver import BareSessionBus, NotificationDaemon, Page, bundle_identifier, post_args
-from app_driver import App, Home
+from notify_driver import (BareSessionBus, NotificationDaemon, bundle_identifier, open_workbench,
+                           post_args)
+from app_driver import Home
 
 BUNDLE = None
 NO_SERVICE = "没有可用的桌面通知服务"
@@ -29,9 +30,7 @@ class Notifications(unittest.TestCase):
         self.addCleanup(self.home.cleanup)
 
     def open_workbench(self, env=None):
-        app = App(BUNDLE, self.home, env=env)
-        self.addCleanup(app.stop)
-        return Page(app.gateway())
+        return open_workbench(self, BUNDLE, self.home, env)
 
     def start_with_daemon(self):
         daemon = NotificationDaemon()
