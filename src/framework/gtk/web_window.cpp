@@ -92,6 +92,8 @@ void WebWindow::connect_signals() {
     connections_.push_back(connect_signal(webview_.get(), "create", on_create, this));
     connections_.push_back(connect_signal(window_.get(), "destroy", on_destroy, this));
     connections_.push_back(connect_signal(webview_.get(), "load-changed", on_load_changed, this));
+    connections_.push_back(
+        connect_signal(window_.get(), "window-state-event", on_window_state, this));
 }
 
 // Ctrl+Q quits and Ctrl+W closes this window. Accelerators of the window run
@@ -128,7 +130,20 @@ void WebWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer 
     }
 }
 
+namespace {
+
+bool iconified(GtkWidget* widget) {
+    GdkWindow* surface = gtk_widget_get_window(widget);
+    return surface && (gdk_window_get_state(surface) & GDK_WINDOW_STATE_ICONIFIED);
+}
+
+}  // namespace
+
 void WebWindow::unminimize() {
+    GtkWidget* widget = GTK_WIDGET(window_.get());
+    if (iconified(widget)) {
+        restore_requested_ = true;
+    }
     gtk_window_deiconify(window_.get());
 }
 
@@ -137,11 +152,18 @@ void WebWindow::focus() {
     if (!gtk_widget_get_visible(widget)) {
         return;
     }
-    if (GdkWindow* surface = gtk_widget_get_window(widget);
-        surface && (gdk_window_get_state(surface) & GDK_WINDOW_STATE_ICONIFIED)) {
+    if (iconified(widget) && !restore_requested_) {
         return;
     }
     gtk_window_present(window_.get());
+}
+
+gboolean WebWindow::on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+    // The window manager has answered: from now on GDK's state is the truth.
+    if (event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) {
+        static_cast<WebWindow*>(data)->restore_requested_ = false;
+    }
+    return FALSE;
 }
 
 void WebWindow::destroy() {

@@ -50,7 +50,9 @@ class WebWindow {
     void eval(const std::string& script);
     void unminimize();
     // Raises and focuses a window that is shown and not minimized; does
-    // nothing to a hidden or minimized one.
+    // nothing to a hidden or minimized one. A window whose restore was just
+    // asked for counts as restored: GDK learns of it only when the window
+    // manager has answered.
     void focus();
     // Destroys the GTK window; "destroy" then reports it through services.destroyed.
     void destroy();
@@ -68,6 +70,7 @@ class WebWindow {
                                WebKitScriptMessageReply* reply, gpointer self);
     static void on_destroy(GtkWidget*, gpointer self);
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+    static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self);
     static gboolean on_quit_accelerator(GtkAccelGroup*, GObject*, guint, GdkModifierType,
                                         gpointer self);
     static gboolean on_close_accelerator(GtkAccelGroup*, GObject*, guint, GdkModifierType,
@@ -84,6 +87,7 @@ class WebWindow {
     std::vector<GClosure*> accelerator_closures_;
     std::vector<SignalConnection> connections_;
     bool first_load_finished_ = false;
+    bool restore_requested_ = false;
     std::vector<std::string> pending_scripts_;
 };
 
