@@ -5,17 +5,19 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
+#include "dbus/private_bus.hpp"
 #include "platform/foundation/ns_dictionary.hpp"
 #include "platform/foundation/ns_user_defaults.hpp"
 #include "platform/objc/retained.hpp"
 #include "platform/user_notifications/dbus_notification_backend.hpp"
 #include "platform/user_notifications/user_notifications.hpp"
-#include "private_bus.hpp"
 
 namespace foundation = platform::foundation;
 namespace objc = platform::objc;
@@ -133,10 +135,16 @@ class NotificationCenterOnDbus : public testing::Test {
         ::unsetenv("XDG_CONFIG_HOME");
     }
 
+    // Throws, failing the test, when the bus or the daemon does not start.
     void start(std::optional<std::string_view> daemon_capabilities) {
-        bus_.emplace();
-        if (daemon_capabilities)
-            bus_->start_notification_daemon(*daemon_capabilities);
+        auto bus = test_support::PrivateBus::start();
+        if (!bus)
+            throw std::runtime_error(bus.error());
+        bus_ = std::move(*bus);
+        if (daemon_capabilities) {
+            if (auto mock = bus_->start_notification_daemon(*daemon_capabilities); !mock)
+                throw std::runtime_error(mock.error());
+        }
         make_center();
     }
 
@@ -187,7 +195,7 @@ class NotificationCenterOnDbus : public testing::Test {
     }
 
     std::filesystem::path folder_;
-    std::optional<dbus_test::PrivateBus> bus_;
+    std::unique_ptr<test_support::PrivateBus> bus_;
     Retained<foundation::NSUserDefaults> defaults_;
     Retained<un::UNUserNotificationCenter> center_;
     Retained<objc::Object> delegate_;

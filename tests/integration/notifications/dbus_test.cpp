@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <string>
 
-#include "private_bus.hpp"
+#include "dbus/private_bus.hpp"
 #include "running_app.hpp"
 #include "support/test_app.hpp"
 
@@ -15,11 +14,13 @@ using nlohmann::json;
 // The process's notification centre talks to the session bus named in the
 // environment when it is first used, so this test gets a process of its own.
 TEST(NotificationsOverDbus, PostReachesTheServerAndItsClickRevealsMain) {
-    auto bus = PrivateSessionBus::start();
+    auto bus = test_support::PrivateBus::start();
     if (!bus) {
         GTEST_SKIP() << bus.error();
     }
-    setenv("DBUS_SESSION_BUS_ADDRESS", (*bus)->address().c_str(), 1);
+    if (auto mock = (*bus)->start_notification_daemon("actions body body-markup"); !mock) {
+        GTEST_SKIP() << mock.error();
+    }
     use_main_bundle(Bundle::WithIdentifier);
     RunningApp app = start_app(MainWindow::Open);
 
@@ -45,7 +46,7 @@ TEST(NotificationsOverDbus, PostReachesTheServerAndItsClickRevealsMain) {
     ASSERT_GE(calls[0].actions.size(), 2u);
     EXPECT_EQ(calls[0].actions[0], "default");
 
-    (*bus)->emit_action_invoked(1, "default");
+    (*bus)->mock_emit("ActionInvoked", "us", g_variant_new("(us)", 1u, "default"));
     ASSERT_TRUE(app.ui->wait_until([&] { return app.main_window_work().size() >= 3; }));
     EXPECT_EQ(
         app.main_window_work(),
