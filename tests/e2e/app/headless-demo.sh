@@ -1,7 +1,9 @@
 #!/bin/sh
 # Shows the application in demo mode on a private headless display, takes a
-# screenshot of the whole screen once the workbench has opened, prints the
-# screenshot's path and stops the application again.
+# screenshot of the whole screen once the workbench has opened and painted,
+# prints the screenshot's path and stops the application again. Exits 1 when
+# the workbench did not open or stayed blank (the screenshot shows what there
+# is) or when the application ended first (no screenshot).
 #
 #   tests/e2e/app/headless-demo.sh <tovin-desktop executable> [screenshot.png]
 #
