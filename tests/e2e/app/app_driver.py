@@ -190,6 +190,16 @@ class App:
             return None
         return wait_for("the web gateway", find, timeout)
 
+    def windows(self, name):
+        """windows_named(name); fails at once, with the application's output,
+        once the application has ended: a window it never opened is not worth
+        waiting for."""
+        found = windows_named(name)
+        if not found and self.proc.poll() is not None:
+            raise AssertionError(f"the application ended with exit status "
+                                 f"{self.proc.returncode}:\n{self.output()}")
+        return found
+
     def wait(self, timeout=20.0):
         return self.proc.wait(timeout)
 

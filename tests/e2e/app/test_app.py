@@ -46,7 +46,7 @@ class Workbench(unittest.TestCase):
         self.addCleanup(other.close)
 
         app = self.launch()
-        loading = wait_for("the loading window", lambda: windows_named("Tovin"))
+        loading = wait_for("the loading window", lambda: app.windows("Tovin"))
         gateway = app.gateway()
         seen = load_report(gateway)
         self.assertEqual(seen["origin"], gateway.origin)
@@ -54,7 +54,7 @@ class Workbench(unittest.TestCase):
         self.assertEqual(seen["preferences"], DEFAULTS)
         # The loading window has given way to one workbench window.
         workbench = wait_for("one window other than the loading window",
-                             lambda: (w := windows_named("Tovin")) and len(w) == 1
+                             lambda: (w := app.windows("Tovin")) and len(w) == 1
                              and w != loading and w)
         self.assertEqual(len(workbench), 1)
 
@@ -97,11 +97,11 @@ class Workbench(unittest.TestCase):
 
     def test_demo_mode_marks_the_window_title(self):
         app = self.launch("--demo")
-        wait_for("the demo window", lambda: windows_named("Tovin（演示）"))
+        wait_for("the demo window", lambda: app.windows("Tovin（演示）"))
         self.assertEqual(windows_named("Tovin"), [])
         gateway = app.gateway()
         self.assertTrue(load_report(gateway)["hasBridge"])
-        wait_for("one demo window", lambda: len(windows_named("Tovin（演示）")) == 1)
+        wait_for("one demo window", lambda: len(app.windows("Tovin（演示）")) == 1)
         self.quit_by_update(app, gateway)
 
 

@@ -10,7 +10,7 @@ import sys
 import tempfile
 import unittest
 
-from app_driver import App, Home, element_text, wait_for, windows_named
+from app_driver import App, Home, element_text, wait_for
 
 BUNDLE = None
 FIRST_TEXT = "正在启动本地服务…"
@@ -42,7 +42,7 @@ class LoadingPage(unittest.TestCase):
                 env = {"TOVIN_PYTHON": python}
                 app = App(BUNDLE, self.home, env=env)
                 try:
-                    wait_for("the loading window", lambda: windows_named("Tovin"))
+                    wait_for("the loading window", lambda: app.windows("Tovin"))
                     shown = wait_for("a failure text in the status line",
                                      lambda: (t := element_text("state")) not in (None, FIRST_TEXT)
                                      and t, timeout=15)
