@@ -122,6 +122,14 @@ void Parser::begin_fragment() {
     state_ = State::Fragment;
 }
 
+void Parser::end_path_at(int c) {
+    if (c == '?') {
+        begin_query();
+    } else if (c == '#') {
+        begin_fragment();
+    }
+}
+
 bool Parser::scheme_start(int c) {
     if (c != kEof && detail::is_ascii_alpha(static_cast<char>(c))) {
         buffer_.push_back(detail::to_ascii_lower(static_cast<char>(c)));
@@ -496,11 +504,7 @@ bool Parser::path(int) {
     } else if (first_file_segment && detail::is_windows_drive_letter(segment)) {
         segment[1] = ':';
     }
-    if (c == '?') {
-        begin_query();
-    } else if (c == '#') {
-        begin_fragment();
-    }
+    end_path_at(c);
     return true;
 }
 
@@ -512,12 +516,7 @@ bool Parser::opaque_path(int) {
     detail::append_percent_encoded(url_.path_.front(), input_.substr(here(), end - here()),
                                    EncodeSet::C0Control);
     pointer_ = static_cast<std::ptrdiff_t>(end);
-    const int c = at(end);
-    if (c == '?') {
-        begin_query();
-    } else if (c == '#') {
-        begin_fragment();
-    }
+    end_path_at(at(end));
     return true;
 }
 

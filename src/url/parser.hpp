@@ -91,6 +91,8 @@ class Parser {
     void shorten_path();
     void begin_query();
     void begin_fragment();
+    // A path ends at the end of input, or where a query or fragment begins.
+    void end_path_at(int c);
 
     std::string_view input_;
     const Url* base_;
