@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "dbus/private_bus.hpp"
+#include "notifications/clicked_response.hpp"
 #include "platform/foundation/ns_dictionary.hpp"
 #include "platform/foundation/ns_user_defaults.hpp"
 #include "platform/objc/retained.hpp"
@@ -60,18 +61,9 @@ Answer<Response> delegate_saw;
 
 void did_receive(objc::id, objc::SEL, un::UNUserNotificationCenter*,
                  un::UNNotificationResponse* response, objc::Block<void()>* completion) {
-    Retained<foundation::NSString> action(response->actionIdentifier());
-    Retained<un::UNNotification> notification(response->notification());
-    Retained<un::UNNotificationRequest> request(notification->request());
-    Retained<foundation::NSString> identifier(request->identifier());
-    Retained<un::UNNotificationContent> content(request->content());
-    Retained<foundation::NSDictionary> info(content->userInfo());
-    Retained<foundation::NSString> key(foundation::make_ns_string("tovinTarget"));
-    Retained<objc::Object> target(info->objectForKey(key.get()));
-    delegate_saw.set(
-        {std::string(action->view()), std::string(identifier->view()),
-         target ? std::string(static_cast<foundation::NSString*>(target.get())->view()) : "",
-         std::this_thread::get_id()});
+    auto seen = test_support::read_clicked_response(response);
+    delegate_saw.set({std::move(seen.action), std::move(seen.identifier), std::move(seen.target),
+                      std::this_thread::get_id()});
     completion->invoke();
 }
 

@@ -11,6 +11,7 @@
 #include "platform/foundation/ns_user_defaults.hpp"
 #include "platform/objc/retained.hpp"
 #include "platform/user_notifications/user_notifications.hpp"
+#include "notifications/clicked_response.hpp"
 #include "temp_folder.hpp"
 
 namespace foundation = platform::foundation;
@@ -57,12 +58,7 @@ class FakeBackend final : public un::NotificationBackend {
 };
 
 // What the delegate saw.
-struct Seen {
-    std::string action;
-    std::string identifier;
-    std::string target;
-};
-std::vector<Seen> responses;
+std::vector<test_support::ClickedResponse> responses;
 std::optional<std::uint64_t> present_options;  // nullopt: never calls its completion
 
 void will_present(objc::id, objc::SEL, un::UNUserNotificationCenter*, un::UNNotification*,
@@ -73,17 +69,7 @@ void will_present(objc::id, objc::SEL, un::UNUserNotificationCenter*, un::UNNoti
 
 void did_receive(objc::id, objc::SEL, un::UNUserNotificationCenter*,
                  un::UNNotificationResponse* response, objc::Block<void()>* completion) {
-    Retained<foundation::NSString> action(response->actionIdentifier());
-    Retained<un::UNNotification> notification(response->notification());
-    Retained<un::UNNotificationRequest> request(notification->request());
-    Retained<foundation::NSString> identifier(request->identifier());
-    Retained<un::UNNotificationContent> content(request->content());
-    Retained<foundation::NSDictionary> info(content->userInfo());
-    Retained<foundation::NSString> key(foundation::make_ns_string("tovinTarget"));
-    Retained<objc::Object> target(info->objectForKey(key.get()));
-    responses.push_back(
-        {std::string(action->view()), std::string(identifier->view()),
-         target ? std::string(static_cast<foundation::NSString*>(target.get())->view()) : ""});
+    responses.push_back(test_support::read_clicked_response(response));
     completion->invoke();
 }
 
