@@ -14,6 +14,7 @@
 
 #include "dbus/private_bus.hpp"
 #include "notifications/clicked_response.hpp"
+#include "notifications/test_request.hpp"
 #include "platform/foundation/ns_dictionary.hpp"
 #include "platform/foundation/ns_user_defaults.hpp"
 #include "platform/objc/retained.hpp"
@@ -88,18 +89,7 @@ Retained<foundation::NSString> text(std::string_view value) {
 Retained<un::UNNotificationRequest> make_request(std::string_view identifier,
                                                  std::string_view title, std::string_view body,
                                                  std::string_view target) {
-    Retained<un::UNMutableNotificationContent> content(un::UNMutableNotificationContent::create());
-    content->setTitle(text(title).get());
-    content->setBody(text(body).get());
-    content->setSound(Retained(un::UNNotificationSound::defaultSound()).get());
-    auto key = text("tovinTarget");
-    auto value = text(target);
-    objc::id keys[] = {key.get()};
-    objc::id values[] = {value.get()};
-    content->setUserInfo(
-        Retained(foundation::NSDictionary::initWithObjects_forKeys_count(values, keys, 1)).get());
-    return Retained(un::UNNotificationRequest::requestWithIdentifier_content_trigger(
-        text(identifier).get(), content.get(), nullptr));
+    return test_support::make_test_request(identifier, title, body, target);
 }
 
 std::string printed(GVariant* value) {

@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "notifications/clicked_response.hpp"
+#include "notifications/test_request.hpp"
 #include "platform/foundation/ns_dictionary.hpp"
 #include "platform/foundation/ns_user_defaults.hpp"
 #include "platform/objc/retained.hpp"
 #include "platform/user_notifications/user_notifications.hpp"
-#include "notifications/clicked_response.hpp"
 #include "temp_folder.hpp"
 
 namespace foundation = platform::foundation;
@@ -96,19 +97,9 @@ Retained<foundation::NSString> text(std::string_view value) {
 
 Retained<un::UNNotificationRequest> request(std::string_view identifier, std::string_view target,
                                             bool sound = true) {
-    Retained<un::UNMutableNotificationContent> content(un::UNMutableNotificationContent::create());
-    content->setTitle(text("标题").get());
-    content->setBody(text("正文").get());
-    if (sound)
-        content->setSound(Retained(un::UNNotificationSound::defaultSound()).get());
-    auto key = text("tovinTarget");
-    auto value = text(target);
-    objc::id keys[] = {key.get()};
-    objc::id values[] = {value.get()};
-    content->setUserInfo(
-        Retained(foundation::NSDictionary::initWithObjects_forKeys_count(values, keys, 1)).get());
-    return Retained(un::UNNotificationRequest::requestWithIdentifier_content_trigger(
-        text(identifier).get(), content.get(), nullptr));
+    return test_support::make_test_request(
+        identifier, "标题", "正文", target,
+        sound ? test_support::Sound::Default : test_support::Sound::None);
 }
 
 class Center : public testing::Test {
